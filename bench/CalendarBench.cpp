@@ -48,7 +48,7 @@ void EnumerateTenThousandAppointments(benchmark::State& state) {
     for (int n = 0; n < count; ++n) {
         outlook::StoredItem item;
         item.kind = &outlook::appointmentKind();
-        item.values = outlook::initialValues(outlook::appointmentKind());
+        item.values = outlook::PropertyValues(outlook::appointmentKind());
         item.id = "bench" + std::to_string(1000000 + n);
         const CommDateRec rec = appointment(n);
         item.value("Subject").text = rec.Description.view();

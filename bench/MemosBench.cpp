@@ -75,7 +75,7 @@ void EnumerateTenThousandNotes(benchmark::State& state) {
     for (int n = 0; n < count; ++n) {
         outlook::StoredItem item;
         item.kind = &outlook::noteKind();
-        item.values = outlook::initialValues(outlook::noteKind());
+        item.values = outlook::PropertyValues(outlook::noteKind());
         item.id = "bench" + std::to_string(1000000 + n);
         item.value("Body").text = memoText(n);
         item.value("LastModificationTime").number = 46000;

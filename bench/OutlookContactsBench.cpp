@@ -50,7 +50,7 @@ void fillStore(const std::filesystem::path& folder, int count) {
     item.kind = &outlook::contactKind();
     for (int n = 0; n < count; ++n) {
         const CommAddrRec rec = contact(n);
-        item.values = outlook::initialValues(outlook::contactKind());
+        item.values = outlook::PropertyValues(outlook::contactKind());
         item.id = "bench" + std::to_string(1000000 + n);
         item.value("EntryID").text = item.id;
         item.value("FirstName").text = rec.FirstName.view();

@@ -69,7 +69,7 @@ void EnumerateTenThousandTasks(benchmark::State& state) {
     for (int n = 0; n < count; ++n) {
         outlook::StoredItem item;
         item.kind = &outlook::taskKind();
-        item.values = outlook::initialValues(outlook::taskKind());
+        item.values = outlook::PropertyValues(outlook::taskKind());
         item.id = "bench" + std::to_string(1000000 + n);
         const CommTaskRec rec = task(n);
         item.value("Subject").text = rec.Subject.view();

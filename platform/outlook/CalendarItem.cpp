@@ -173,7 +173,7 @@ public:
 
     PropertyValue* find(std::string_view name) {
         const int index = m_item.kind->find(name);
-        return index < 0 ? nullptr : &m_item.values[static_cast<std::size_t>(index)];
+        return index < 0 ? nullptr : &m_item.values.change(static_cast<std::size_t>(index));
     }
     void setNumber(std::string_view name, double number) {
         if (PropertyValue* value = find(name)) {
@@ -630,7 +630,7 @@ private:
         const std::string name = icalproperty_get_property_name(property);
         const int index = m_item.kind->find(std::string_view(name).substr(kExtensionPrefix.size()));
         const PropertyDef& def = m_item.kind->properties[static_cast<std::size_t>(index)];
-        PropertyValue& value = m_item.values[static_cast<std::size_t>(index)];
+        PropertyValue& value = m_item.values.change(static_cast<std::size_t>(index));
         const char* raw = icalvalue_get_x(icalproperty_get_value(property));
         const std::string text = raw != nullptr ? raw : "";
         if (std::string_view(def.name) == "EntryID") {
@@ -1182,10 +1182,10 @@ std::string writeCalendarItem(const StoredItem& item) {
     // makes of the file without them is the measure.
     StoredItem echo;
     echo.kind = item.kind;
-    echo.values = initialValues(*item.kind);
+    echo.values = PropertyValues(*item.kind);
     std::string ignored;
     if (!readCalendarItem(calendarFile(item, standard, alarm), echo, ignored)) {
-        echo.values = initialValues(*item.kind);
+        echo.values = PropertyValues(*item.kind);
     }
     std::string extensions;
     const auto& properties = item.kind->properties;
@@ -1201,7 +1201,7 @@ std::string writeCalendarItem(const StoredItem& item) {
 void completeCalendarItemForSave(StoredItem& item) {
     for (std::size_t i = 0; i < item.values.size(); ++i) {
         if (item.kind->properties[i].type == PropertyType::Text) {
-            item.values[i].text = withCrlf(item.values[i].text);
+            item.values.change(i).text = withCrlf(item.values[i].text);
         }
     }
     if (item.kind->type == ItemType::Note) {

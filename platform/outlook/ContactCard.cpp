@@ -5,6 +5,7 @@
 #include "platform/text/NoCase.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -203,8 +204,21 @@ bool sameTypes(const std::vector<ContentParam>& params, const std::vector<std::s
     });
 }
 
-std::string slotKey(const Family& family, int slot) {
-    return std::string(family.lineName) + " " + family.slots[static_cast<std::size_t>(slot)].name;
+// The slot's name among a card's line origins, "TEL HomeTelephoneNumber"; made once, as the
+// origins refer to it.
+std::string_view slotKey(const Family& family, int slot) {
+    static const auto keys = [] {
+        std::array<std::vector<std::string>, std::size(kFamilies)> made;
+        for (std::size_t f = 0; f < std::size(kFamilies); ++f) {
+            for (const Slot& each : kFamilies[f]->slots) {
+                made[f].push_back(std::string(kFamilies[f]->lineName) + " " + each.name);
+            }
+        }
+        return made;
+    }();
+    const auto f = std::find(std::begin(kFamilies), std::end(kFamilies), &family);
+    return keys[static_cast<std::size_t>(f - std::begin(kFamilies))]
+               [static_cast<std::size_t>(slot)];
 }
 
 // Property indices of a contact, looked up once.
@@ -372,7 +386,7 @@ public:
     }
 
 private:
-    PropertyValue& at(int index) { return m_item.values[static_cast<std::size_t>(index)]; }
+    PropertyValue& at(int index) { return m_item.values.change(static_cast<std::size_t>(index)); }
 
     // Whether this is the first line of that name; later ones are kept as they were.
     bool once(std::string_view name) {
@@ -383,13 +397,14 @@ private:
         return true;
     }
 
-    void noteOrigin(const std::string& key, const ContentLine& line, std::vector<std::string> extra,
+    // `slot` names the line for the writer and must outlive the item: a literal or a slotKey.
+    void noteOrigin(std::string_view slot, const ContentLine& line, std::vector<std::string> extra,
                     const std::vector<std::string>& types) {
         std::vector<ContentParam> params = keptParams(line);
         if (line.group.empty() && extra.empty() && sameTypes(params, types)) {
             return;
         }
-        m_item.origins[key] = {line.group, formatParams(params), std::move(extra)};
+        m_item.origins.set(slot, {line.group, formatParams(params), std::move(extra)});
     }
 
     bool consume(const ContentLine& line) {
@@ -425,12 +440,12 @@ private:
             std::vector<std::string> extra;
             for (std::size_t i = 0; i < parts.size(); ++i) {
                 if (i < targets.size()) {
-                    at(targets[i]).text = std::move(parts[i]);
+                    at(targets[i]).text = parts[i];
                 } else {
                     extra.push_back(std::move(parts[i]));
                 }
             }
-            noteOrigin(name, line, std::move(extra), {});
+            noteOrigin(name == "N" ? "N" : "ORG", line, std::move(extra), {});
             return true;
         }
         struct Simple {
@@ -451,8 +466,8 @@ private:
                 if ((text.empty() && name != "FN") || !once(name)) {
                     return false;
                 }
-                at(simple.property).text = std::move(text);
-                noteOrigin(name, line, {}, {});
+                at(simple.property).text = text;
+                noteOrigin(simple.name, line, {}, {});
                 return true;
             }
         }
@@ -461,7 +476,7 @@ private:
             double date = 0;
             if (name == simple.name && isoToOleDate(line.value, date) && once(name)) {
                 at(simple.property).number = date;
-                noteOrigin(name, line, {}, {});
+                noteOrigin(simple.name, line, {}, {});
                 return true;
             }
         }
@@ -521,7 +536,7 @@ private:
         const std::vector<int>& properties =
             m_map.slotProperties[f][static_cast<std::size_t>(slot)];
         for (std::size_t i = 0; i < properties.size(); ++i) {
-            at(properties[i]).text = std::move(values[i]);
+            at(properties[i]).text = values[i];
         }
         noteOrigin(slotKey(family, slot), line, {},
                    family.slots[static_cast<std::size_t>(slot)].types);
@@ -569,7 +584,8 @@ void readContactCard(const std::vector<ContentLine>& lines, StoredItem& item) {
     for (const ContentLine& line : lines) {
         reader.read(line);
     }
-    item.values[static_cast<std::size_t>(contactMap().entryId)].text = item.id;
+    item.origins.shrinkToFit();
+    item.values.change(static_cast<std::size_t>(contactMap().entryId)).text = item.id;
 }
 
 std::string writeContactCard(const StoredItem& item) {
@@ -578,10 +594,7 @@ std::string writeContactCard(const StoredItem& item) {
         return item.values[static_cast<std::size_t>(index)].text;
     };
     auto number = [&](int index) { return item.values[static_cast<std::size_t>(index)].number; };
-    auto origin = [&](const std::string& key) -> const LineOrigin* {
-        const auto found = item.origins.find(key);
-        return found == item.origins.end() ? nullptr : &found->second;
-    };
+    auto origin = [&](std::string_view slot) { return item.origins.find(slot); };
     const bool version4 = item.version == kVersion4;
     LineWriter writer;
     std::string out = std::string("BEGIN:VCARD\r\nVERSION:") + (version4 ? kVersion4 : "3.0") +
@@ -719,7 +732,7 @@ std::string writeContactCard(const StoredItem& item) {
 
 void completeContactForSave(StoredItem& item) {
     const ContactMap& map = contactMap();
-    PropertyText& held = item.values[static_cast<std::size_t>(map.fullName)].text;
+    PropertyText& held = item.values.change(static_cast<std::size_t>(map.fullName)).text;
     if (!held.empty()) {
         return;
     }

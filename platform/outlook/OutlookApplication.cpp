@@ -92,7 +92,7 @@ public:
         if (!m_stored) {
             m_working = std::make_unique<StoredItem>();
             m_working->kind = &m_folder->kind();
-            m_working->values = initialValues(m_folder->kind());
+            m_working->values = PropertyValues(m_folder->kind());
         }
     }
 
@@ -215,7 +215,7 @@ private:
         }
         }
         StoredItem& item = changing();
-        item.values[index] = std::move(converted);
+        item.values.change(index) = std::move(converted);
         if (def.scope == PropertyScope::Pattern) {
             item.value("IsRecurring").number = 1;
         }

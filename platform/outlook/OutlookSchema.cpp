@@ -4,7 +4,9 @@
 #include "platform/Assert.h"
 #include "platform/text/NoCase.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 
 namespace twinleaf::outlook {
 namespace {
@@ -160,6 +162,11 @@ constexpr PropertyDef kNoteProperties[] = {
     {"Color", Long, false, PropertyScope::Item, 3}, // olYellow
 };
 
+static_assert(std::size(kContactProperties) <= PropertyValues::kMaxProperties &&
+              std::size(kAppointmentProperties) <= PropertyValues::kMaxProperties &&
+              std::size(kTaskProperties) <= PropertyValues::kMaxProperties &&
+              std::size(kNoteProperties) <= PropertyValues::kMaxProperties);
+
 const ItemKind kKinds[] = {
     {ItemType::Contact, DefaultFolder::Contacts, "Contacts", ".vcf", kContactProperties},
     {ItemType::Appointment, DefaultFolder::Calendar, "Calendar", ".ics", kAppointmentProperties},
@@ -216,12 +223,93 @@ const ItemKind* kindForItemType(win::LONG itemType) {
     return nullptr;
 }
 
-PropertyValues initialValues(const ItemKind& kind) {
-    PropertyValues values(kind.properties.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        values[i].number = kind.properties[i].initial;
+namespace {
+
+// Each kind's new values, for the properties a compact item does not hold. Made before main, so
+// that a lookup needs no guard: no item is made before then.
+const auto kInitialValues = [] {
+    std::array<std::vector<PropertyValue>, std::size(kKinds)> made;
+    for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+        made[k].resize(kKinds[k].properties.size());
+        for (std::size_t i = 0; i < made[k].size(); ++i) {
+            made[k][i].number = kKinds[k].properties[i].initial;
+        }
     }
-    return values;
+    return made;
+}();
+
+} // namespace
+
+const PropertyValue& ItemKind::initialValue(std::size_t index) const {
+    return kInitialValues[static_cast<std::size_t>(this - kKinds)][index];
+}
+
+std::size_t PropertyValues::position(std::size_t index) const {
+    std::size_t before = 0;
+    for (std::size_t word = 0; word < index / 64; ++word) {
+        before += static_cast<std::size_t>(std::popcount(m_held[word]));
+    }
+    const std::uint64_t below = (std::uint64_t{1} << (index % 64)) - 1;
+    return before + static_cast<std::size_t>(std::popcount(m_held[index / 64] & below));
+}
+
+PropertyValue& PropertyValues::change(std::size_t index) {
+    TL_ASSERT(index < size());
+    if (m_compact) {
+        std::vector<PropertyValue> every(size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < every.size(); ++i) {
+            if (held(i)) {
+                every[i] = std::move(m_values[next++]);
+            } else {
+                every[i].number = m_kind->properties[i].initial;
+            }
+        }
+        m_values = std::move(every);
+        std::fill(std::begin(m_held), std::end(m_held), 0);
+        m_compact = false;
+    }
+    return m_values[index];
+}
+
+void PropertyValues::compact() {
+    if (m_compact) {
+        return;
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        if (!m_values[i].text.empty() || m_values[i].number != m_kind->properties[i].initial) {
+            m_held[i / 64] |= std::uint64_t{1} << (i % 64);
+            ++count;
+        }
+    }
+    std::vector<PropertyValue> kept;
+    kept.reserve(count);
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        if (held(i)) {
+            kept.push_back(std::move(m_values[i]));
+        }
+    }
+    m_values = std::move(kept);
+    m_compact = true;
+}
+
+bool operator==(const PropertyValues& a, const PropertyValues& b) {
+    if (a.m_kind != b.m_kind) {
+        return false;
+    }
+    if (a.m_compact == b.m_compact) {
+        // Compact values hold exactly those that differ from a new item's, so equal values hold
+        // the same properties.
+        return std::equal(std::begin(a.m_held), std::end(a.m_held), std::begin(b.m_held)) &&
+               a.m_values == b.m_values;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i] == b[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace twinleaf::outlook

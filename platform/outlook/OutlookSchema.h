@@ -11,6 +11,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -38,6 +39,8 @@ struct PropertyDef {
     double initial = 0; // value of a new item for numbers, booleans and dates
 };
 
+struct PropertyValue;
+
 struct ItemKind {
     ItemType type;
     DefaultFolder folder;
@@ -47,6 +50,8 @@ struct ItemKind {
     // Index of a property by name, compared without regard to case; -1 when the kind lacks it.
     int find(std::string_view name) const;
     int require(std::string_view name) const; // asserts that the property exists
+    // A new item's value of a property: no text and the property's initial number.
+    const PropertyValue& initialValue(std::size_t index) const;
 };
 
 const ItemKind& contactKind();
@@ -113,9 +118,43 @@ struct PropertyValue {
     friend bool operator==(const PropertyValue&, const PropertyValue&) = default;
 };
 
-using PropertyValues = std::vector<PropertyValue>;
+// The values of one item's properties. A store holds many items and most of their properties are
+// never set, so an item the store keeps is compact: only its values that differ from a new item's
+// are held. Changing a value holds every property again, so that the references a reader takes
+// while it fills or changes an item stay valid; `compact()` gives that room back.
+class PropertyValues {
+public:
+    static constexpr std::size_t kMaxProperties = 128;
 
-// A new item's values: empty texts and each property's initial number.
-PropertyValues initialValues(const ItemKind& kind);
+    PropertyValues() = default;
+    // A new item's values: empty texts and each property's initial number.
+    explicit PropertyValues(const ItemKind& kind) : m_kind(&kind) {}
+
+    std::size_t size() const { return m_kind == nullptr ? 0 : m_kind->properties.size(); }
+
+    // Valid until the next change() or compact() of these values.
+    const PropertyValue& operator[](std::size_t index) const {
+        if (!m_compact) {
+            return m_values[index];
+        }
+        return held(index) ? m_values[position(index)] : m_kind->initialValue(index);
+    }
+    // For setting a value; valid until compact().
+    PropertyValue& change(std::size_t index);
+    // Keeps only the values that differ from a new item's.
+    void compact();
+
+    friend bool operator==(const PropertyValues& a, const PropertyValues& b);
+
+private:
+    bool held(std::size_t index) const { return (m_held[index / 64] >> (index % 64) & 1) != 0; }
+    std::size_t position(std::size_t index) const; // of a held value in m_values
+
+    const ItemKind* m_kind = nullptr;
+    // Every property's value, or when compact, the held ones in property order.
+    std::vector<PropertyValue> m_values;
+    std::uint64_t m_held[kMaxProperties / 64] = {}; // when compact, which properties are held
+    bool m_compact = true;
+};
 
 } // namespace twinleaf::outlook

@@ -112,11 +112,23 @@ struct FileRead {
     std::shared_ptr<StoredItem> item;
     std::string problem; // why a file that was read is skipped
     int readError = 0;   // the errno of a file that could not be read
-    double fileTime = 0; // the file's time, for an item that does not say when it was made
+};
+
+// The properties every item of a kind has that the store fills in itself.
+struct StoreSlots {
+    explicit StoreSlots(const ItemKind& kind)
+        : entryId(slotOf(kind, "EntryID")), created(slotOf(kind, "CreationTime")),
+          modified(slotOf(kind, "LastModificationTime")) {}
+    static std::size_t slotOf(const ItemKind& kind, std::string_view name) {
+        return static_cast<std::size_t>(kind.require(name));
+    }
+    std::size_t entryId;
+    std::size_t created;
+    std::size_t modified;
 };
 
 FileRead readItemFile(const std::string& file, const ItemKind& kind, const ItemCodec& codec,
-                      std::string& bytes) {
+                      const StoreSlots& slots, std::string& bytes) {
     FileRead read;
     struct stat info {};
     if (!readFile(file, bytes, info)) {
@@ -125,7 +137,7 @@ FileRead readItemFile(const std::string& file, const ItemKind& kind, const ItemC
     }
     auto item = std::make_shared<StoredItem>();
     item->kind = &kind;
-    item->values = initialValues(kind);
+    item->values = PropertyValues(kind);
     std::string reason;
     if (!codec.read(bytes, *item, reason)) {
         read.problem = reason + "; skipped and left as it is";
@@ -136,7 +148,17 @@ FileRead readItemFile(const std::string& file, const ItemKind& kind, const ItemC
     }
     item->file = file;
     item->fileStamp = stampOf(info, bytes);
-    read.fileTime = fileTimeAsOleDate(info);
+    item->values.change(slots.entryId).text = item->id;
+    // Cards from other programs rarely say when they were made; the file's time is the best
+    // there is, and it keeps the order stable from one run to the next.
+    const double fileTime = fileTimeAsOleDate(info);
+    for (const std::size_t stamp : {slots.created, slots.modified}) {
+        PropertyValue& time = item->values.change(stamp);
+        if (time.number == 0) {
+            time.number = fileTime;
+        }
+    }
+    item->values.compact();
     read.item = std::move(item);
     return read;
 }
@@ -146,6 +168,7 @@ FileRead readItemFile(const std::string& file, const ItemKind& kind, const ItemC
 // the files' order whatever thread read them.
 std::vector<FileRead> readItemFiles(const std::vector<std::string>& files, const ItemKind& kind) {
     const ItemCodec& codec = codecFor(kind);
+    const StoreSlots slots(kind);
     std::vector<FileRead> reads(files.size());
     constexpr std::size_t kFilesPerThread = 256;
     const std::size_t wanted = codec.readsInParallel ? files.size() / kFilesPerThread : 0;
@@ -161,7 +184,7 @@ std::vector<FileRead> readItemFiles(const std::vector<std::string>& files, const
             for (std::size_t from = next.fetch_add(kBatch); from < files.size();
                  from = next.fetch_add(kBatch)) {
                 for (std::size_t at = from; at < std::min(from + kBatch, files.size()); ++at) {
-                    reads[at] = readItemFile(files[at], kind, codec, bytes);
+                    reads[at] = readItemFile(files[at], kind, codec, slots, bytes);
                 }
             }
         } catch (...) {
@@ -293,8 +316,6 @@ bool StoreFolder::load(std::string& error) {
     // file system's order.
     std::sort(files.begin(), files.end());
     const int creationTime = m_kind.require("CreationTime");
-    const int modificationTime = m_kind.require("LastModificationTime");
-    const int entryId = m_kind.require("EntryID");
     std::vector<FileRead> reads = readItemFiles(files, m_kind);
     std::unordered_map<std::string_view, std::size_t> claimedBy;
     claimedBy.reserve(reads.size());
@@ -323,14 +344,6 @@ bool StoreFolder::load(std::string& error) {
                  std::filesystem::path(files[claim->second]).filename().string() +
                  "; skipped, not merged");
             continue;
-        }
-        item.values[static_cast<std::size_t>(entryId)].text = item.id;
-        // Cards from other programs rarely say when they were made; the file's time is the best
-        // there is, and it keeps the order stable from one run to the next.
-        for (const int stamp : {creationTime, modificationTime}) {
-            if (item.values[static_cast<std::size_t>(stamp)].number == 0) {
-                item.values[static_cast<std::size_t>(stamp)].number = read.fileTime;
-            }
         }
         loaded.push_back(std::move(read.item));
     }
@@ -414,6 +427,7 @@ std::shared_ptr<const StoredItem> StoreFolder::save(const StoredItem& item, std:
         saved.fileStamp = stampOf(saved.file, bytes);
         m_unflushed = true;
     }
+    saved.values.compact();
     auto stored = std::make_shared<const StoredItem>(std::move(saved));
     if (isNew) {
         m_positions.emplace(stored->id, m_items.size());

@@ -7,8 +7,9 @@
 #include "platform/outlook/OutlookSchema.h"
 
 #include <filesystem>
-#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace twinleaf::outlook {
@@ -22,6 +23,39 @@ struct LineOrigin {
     // origin for most lines of a card, and a text is a fraction of a list of parameters.
     std::string params;
     std::vector<std::string> extraComponents;
+};
+
+// The origins of a card's lines by the line's slot ("N", "TEL HomeTelephoneNumber"). A card has
+// a few, so they are a list rather than a tree; the slot names are the card reader's own, which
+// live as long as the program, so an entry holds none of its own.
+class LineOrigins {
+public:
+    using Entry = std::pair<std::string_view, LineOrigin>;
+
+    const LineOrigin* find(std::string_view slot) const {
+        for (const Entry& entry : m_entries) {
+            if (entry.first == slot) {
+                return &entry.second;
+            }
+        }
+        return nullptr;
+    }
+    void set(std::string_view slot, LineOrigin origin) {
+        for (Entry& entry : m_entries) {
+            if (entry.first == slot) {
+                entry.second = std::move(origin);
+                return;
+            }
+        }
+        m_entries.emplace_back(slot, std::move(origin));
+    }
+    void shrinkToFit() { m_entries.shrink_to_fit(); }
+    std::size_t size() const { return m_entries.size(); }
+    std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+
+private:
+    std::vector<Entry> m_entries;
 };
 
 struct StoredItem {
@@ -41,7 +75,7 @@ struct StoredItem {
     std::vector<std::string> keptLines;
     std::vector<std::string> keptBefore;
     std::vector<std::string> keptAfter;
-    std::map<std::string, LineOrigin> origins; // by the line's slot, e.g. "TEL HomeTelephoneNumber"
+    LineOrigins origins;
     // The format version a card was read in when it is written back in it ("4.0"); empty for
     // the version we write ourselves.
     std::string version;
@@ -50,7 +84,7 @@ struct StoredItem {
         return values[static_cast<std::size_t>(kind->require(property))];
     }
     PropertyValue& value(std::string_view property) {
-        return values[static_cast<std::size_t>(kind->require(property))];
+        return values.change(static_cast<std::size_t>(kind->require(property)));
     }
 };
 

@@ -15,7 +15,7 @@ using twinleaf::outlook::StoredItem;
 bool readCard(std::string_view bytes, StoredItem& item) {
     using namespace twinleaf::outlook;
     item.kind = &contactKind();
-    item.values = initialValues(contactKind());
+    item.values = PropertyValues(contactKind());
     std::string error;
     return codecFor(contactKind()).read(bytes, item, error);
 }

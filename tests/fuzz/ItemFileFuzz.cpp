@@ -12,7 +12,7 @@ namespace {
 bool readItem(const twinleaf::outlook::ItemKind& kind, std::string_view bytes,
               twinleaf::outlook::StoredItem& item) {
     item.kind = &kind;
-    item.values = twinleaf::outlook::initialValues(kind);
+    item.values = twinleaf::outlook::PropertyValues(kind);
     std::string error;
     return twinleaf::outlook::codecFor(kind).read(bytes, item, error);
 }

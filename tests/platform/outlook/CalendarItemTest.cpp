@@ -11,7 +11,7 @@ namespace {
 StoredItem newItem(const ItemKind& kind) {
     StoredItem item;
     item.kind = &kind;
-    item.values = initialValues(kind);
+    item.values = PropertyValues(kind);
     return item;
 }
 
@@ -51,7 +51,7 @@ TEST(CalendarItem, EveryPropertyOfEveryKindRoundTripsWithItsType) {
         item.id = "040000008200E00074C5B7101A82E008";
         int n = 0;
         for (std::size_t i = 0; i < kind->properties.size(); ++i) {
-            PropertyValue& value = item.values[i];
+            PropertyValue& value = item.values.change(i);
             ++n;
             switch (kind->properties[i].type) {
             case PropertyType::Text:

@@ -10,7 +10,7 @@ namespace {
 StoredItem newContact() {
     StoredItem item;
     item.kind = &contactKind();
-    item.values = initialValues(contactKind());
+    item.values = PropertyValues(contactKind());
     return item;
 }
 
@@ -42,7 +42,7 @@ TEST(ContactCard, EveryPropertyRoundTripsWithItsType) {
     const auto& properties = contactKind().properties;
     int n = 0;
     for (std::size_t i = 0; i < properties.size(); ++i) {
-        PropertyValue& value = item.values[i];
+        PropertyValue& value = item.values.change(i);
         ++n;
         switch (properties[i].type) {
         case PropertyType::Text:
@@ -259,11 +259,11 @@ TEST(ContactCard, WhatIsReadIsWrittenSoThatItReadsBackTheSame) {
         EXPECT_EQ(again.origins.size(), item.origins.size()) << written;
         for (const auto& [key, origin] : item.origins) {
             SCOPED_TRACE(key);
-            const auto found = again.origins.find(key);
-            ASSERT_NE(found, again.origins.end()) << written;
-            EXPECT_EQ(found->second.group, origin.group);
-            EXPECT_EQ(found->second.extraComponents, origin.extraComponents) << written;
-            EXPECT_EQ(found->second.params, origin.params) << written;
+            const LineOrigin* found = again.origins.find(key);
+            ASSERT_NE(found, nullptr) << written;
+            EXPECT_EQ(found->group, origin.group);
+            EXPECT_EQ(found->extraComponents, origin.extraComponents) << written;
+            EXPECT_EQ(found->params, origin.params) << written;
         }
         EXPECT_EQ(writeContactCard(again), written);
     }

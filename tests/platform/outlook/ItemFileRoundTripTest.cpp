@@ -55,7 +55,7 @@ bool readItem(const ItemKind& kind, const std::string& bytes, StoredItem& item, 
               const std::string& fileStem = "from-file-name") {
     item = StoredItem{};
     item.kind = &kind;
-    item.values = initialValues(kind);
+    item.values = PropertyValues(kind);
     if (!codecFor(kind).read(bytes, item, error)) {
         return false;
     }

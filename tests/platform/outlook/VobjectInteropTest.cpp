@@ -68,7 +68,7 @@ TEST_F(VobjectInterop, ReadsNamesNumbersAddressesAndNoteAsSaved) {
     ASSERT_TRUE(folder.load(error)) << error;
     StoredItem item;
     item.kind = &contactKind();
-    item.values = initialValues(contactKind());
+    item.values = PropertyValues(contactKind());
     item.value("LastName").text = "M\xC3\xBCller-L\xC3\xBC"
                                   "denscheid";
     item.value("FirstName").text = "Anna";
