@@ -131,6 +131,12 @@ public:
     // Room for `keys` more keys, so that filing a whole list sizes the table once.
     void reserve(std::size_t keys);
     void add(std::uint64_t hash, std::uint32_t position, std::uint32_t generation);
+    // Starts loading the memory a lookup of the hash will read first.
+    void prefetch(std::uint64_t hash) const {
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[static_cast<std::size_t>(hash) & (m_slots.size() - 1)]);
+        }
+    }
     // The first position of the hash's chain below `limit` that `agrees(position, generation)`
     // accepts, or kNone.
     template <class Agrees>
@@ -285,24 +291,9 @@ public:
         if (pRec == nullptr) {
             return kMatchNoRecord;
         }
-        updateIndex();
-        std::uint32_t best = MatchIndex::kNone;
-        if (const auto self = m_positionOf.find(pRec); self != m_positionOf.end()) {
-            best = self->second;
-        }
-        MatchKey keys[Traits::kMaxKeys];
-        const std::size_t count = Traits::Keys(*pRec, keys);
-        for (std::size_t k = 0; k < count; ++k) {
-            const MatchKey& key = keys[k];
-            const std::uint32_t at = m_index.first(
-                KeyHash(key), best, [&](std::uint32_t position, std::uint32_t generation) {
-                    return generation == m_generation[position] && hasKey(*m_Recs[position], key);
-                });
-            if (at < best) {
-                best = at;
-            }
-        }
-        return answer(pRec, best, ppMatch, pnIndex);
+        const auto self = m_positionOf.find(pRec);
+        return findFrom(*pRec, self != m_positionOf.end() ? self->second : MatchIndex::kNone,
+                        ppMatch, pnIndex);
     }
 
     // The same answer found by walking the list and comparing keys record by record, without the
@@ -376,8 +367,11 @@ public:
         // Walked by position, not with the cursor: comparing a list with itself must not let
         // FindMatch move the cursor under this loop. CompareStatus is no key, so nothing here
         // needs to be checked again.
-        for (Record* rec : m_Recs) {
-            rec->CompareStatus = CompareStatusFor(pOther->FindMatch(rec));
+        // A record belongs to one list: only in a list compared with itself is it its own match.
+        for (std::uint32_t position = 0; position < m_Recs.size(); ++position) {
+            Record* rec = m_Recs[position];
+            rec->CompareStatus = CompareStatusFor(
+                pOther->findFrom(*rec, pOther == this ? position : MatchIndex::kNone));
         }
         return true;
     }
@@ -387,6 +381,32 @@ protected:
     std::uint32_t m_nFindIndex = 0;
 
 private:
+    // FindMatch for a record at position `self` of this list (kNone: not in it).
+    int findFrom(const Record& rec, std::uint32_t self, Record** ppMatch = nullptr,
+                 int* pnIndex = nullptr) {
+        updateIndex();
+        MatchKey keys[Traits::kMaxKeys];
+        std::uint64_t hashes[Traits::kMaxKeys];
+        const std::size_t count = Traits::Keys(rec, keys);
+        // The table is large and probed at random: ask for every key's slot before the first.
+        for (std::size_t k = 0; k < count; ++k) {
+            hashes[k] = KeyHash(keys[k]);
+            m_index.prefetch(hashes[k]);
+        }
+        std::uint32_t best = self;
+        for (std::size_t k = 0; k < count; ++k) {
+            const MatchKey& key = keys[k];
+            const std::uint32_t at = m_index.first(
+                hashes[k], best, [&](std::uint32_t position, std::uint32_t generation) {
+                    return generation == m_generation[position] && hasKey(*m_Recs[position], key);
+                });
+            if (at < best) {
+                best = at;
+            }
+        }
+        return answer(&rec, best, ppMatch, pnIndex);
+    }
+
     int answer(const Record* pRec, std::uint32_t position, Record** ppMatch, int* pnIndex) {
         if (position == MatchIndex::kNone) {
             if (pnIndex != nullptr) {
