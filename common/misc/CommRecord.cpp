@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace twinleaf {
 namespace {
@@ -179,20 +180,78 @@ bool SameKey(const MatchKey& a, const MatchKey& b) {
     return true;
 }
 
-std::uint64_t KeyHash(const MatchKey& key) {
-    // FNV-1a over the tag and each text up to its terminator, with a separator after each text,
-    // then the finaliser of splitmix64 so that the table's low bits are well spread.
-    std::uint64_t hash = 0xcbf29ce484222325ULL ^ key.tag;
-    for (std::uint32_t i = 0; i < key.parts; ++i) {
-        const char* text = key.part[i].text;
-        for (std::uint32_t at = 0; at < key.part[i].width && text[at] != '\0'; ++at) {
-            hash = (hash ^ static_cast<unsigned char>(text[at])) * 0x100000001b3ULL;
-        }
-        hash = (hash ^ 0x100) * 0x100000001b3ULL;
-    }
+namespace {
+
+// The finaliser of splitmix64: every bit of the input reaches every bit of the output.
+std::uint64_t mixBits(std::uint64_t hash) {
     hash = (hash ^ (hash >> 30)) * 0xbf58476d1ce4e5b9ULL;
     hash = (hash ^ (hash >> 27)) * 0x94d049bb133111ebULL;
     return hash ^ (hash >> 31);
+}
+
+// A key text up to its terminator, eight bytes at a time.
+std::uint64_t textHash(const MatchKey::Part& part) {
+    const std::size_t length = strnlen(part.text, part.width);
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ length;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= length; at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, part.text + at, sizeof word);
+        hash = (hash ^ word) * 0x100000001b3ULL;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, part.text + at, length - at);
+    return mixBits(hash ^ tail);
+}
+
+std::uint64_t combine(const MatchKey& key, const std::uint64_t* textHashes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL ^ key.tag;
+    for (std::uint32_t i = 0; i < key.parts; ++i) {
+        hash = mixBits(hash ^ textHashes[i]);
+    }
+    return hash;
+}
+
+} // namespace
+
+std::uint64_t KeyHash(const MatchKey& key) {
+    std::uint64_t texts[MatchKey::kMaxParts];
+    for (std::uint32_t i = 0; i < key.parts; ++i) {
+        texts[i] = textHash(key.part[i]);
+    }
+    return combine(key, texts);
+}
+
+void KeyHashes(const MatchKey* keys, std::size_t count, std::uint64_t* hashes) {
+    // The keys of one record share their texts (a name with each of several numbers): each text
+    // is hashed once.
+    struct Known {
+        MatchKey::Part part;
+        std::uint64_t hash;
+    };
+    constexpr std::size_t kKnown = 16;
+    Known known[kKnown];
+    std::size_t knownCount = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const MatchKey& key = keys[k];
+        std::uint64_t texts[MatchKey::kMaxParts];
+        for (std::uint32_t i = 0; i < key.parts; ++i) {
+            const MatchKey::Part& part = key.part[i];
+            const Known* found = std::find_if(known, known + knownCount, [&](const Known& each) {
+                return each.part.text == part.text && each.part.width == part.width;
+            });
+            if (found != known + knownCount) {
+                texts[i] = found->hash;
+                continue;
+            }
+            texts[i] = textHash(part);
+            if (knownCount < kKnown) {
+                known[knownCount++] = {part, texts[i]};
+            }
+        }
+        hashes[k] = combine(key, texts);
+    }
 }
 
 void MatchIndex::clear() {

@@ -88,9 +88,10 @@ struct MatchKey {
         const char* text;
         std::uint32_t width;
     };
+    static constexpr std::size_t kMaxParts = 3;
     std::uint32_t tag;
     std::uint32_t parts;
-    Part part[3];
+    Part part[kMaxParts];
 };
 
 template <std::size_t Width> MatchKey::Part KeyPart(const TextField<Width>& member) {
@@ -99,6 +100,8 @@ template <std::size_t Width> MatchKey::Part KeyPart(const TextField<Width>& memb
 
 bool SameKey(const MatchKey& a, const MatchKey& b);
 std::uint64_t KeyHash(const MatchKey& key);
+// KeyHash of each of a record's `count` keys.
+void KeyHashes(const MatchKey* keys, std::size_t count, std::uint64_t* hashes);
 
 // Result codes of FindMatch.
 enum FindMatchResult : int {
@@ -388,9 +391,9 @@ private:
         MatchKey keys[Traits::kMaxKeys];
         std::uint64_t hashes[Traits::kMaxKeys];
         const std::size_t count = Traits::Keys(rec, keys);
+        KeyHashes(keys, count, hashes);
         // The table is large and probed at random: ask for every key's slot before the first.
         for (std::size_t k = 0; k < count; ++k) {
-            hashes[k] = KeyHash(keys[k]);
             m_index.prefetch(hashes[k]);
         }
         std::uint32_t best = self;
@@ -516,10 +519,7 @@ private:
     std::size_t hashKeys(std::uint32_t position) {
         MatchKey keys[Traits::kMaxKeys];
         const std::size_t count = Traits::Keys(*m_Recs[position], keys);
-        std::uint64_t* hashes = hashesOf(position);
-        for (std::size_t k = 0; k < count; ++k) {
-            hashes[k] = KeyHash(keys[k]);
-        }
+        KeyHashes(keys, count, hashesOf(position));
         m_keyCount[position] = static_cast<std::uint8_t>(count);
         return count;
     }
