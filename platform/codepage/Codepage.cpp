@@ -2,6 +2,7 @@
 #include "platform/codepage/Codepage.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace twinleaf {
@@ -105,7 +106,8 @@ template <typename Sink> void forEachUtf16Code(std::u16string_view utf16, Sink s
         const char16_t unit = utf16[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
             utf16[i + 1] <= 0xDFFF) {
-            sink(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
+            sink(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                 (utf16[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             sink(U'\uFFFD');
@@ -113,6 +115,24 @@ template <typename Sink> void forEachUtf16Code(std::u16string_view utf16, Sink s
             sink(unit);
         }
     }
+}
+
+// The length of the text's leading run of ASCII, which every one of these encodings writes the
+// same way: most texts are all ASCII, and a run is copied without decoding it.
+template <typename Char> std::size_t asciiRun(std::basic_string_view<Char> text) {
+    std::size_t length = 0;
+    while (length < text.size() && static_cast<std::uint32_t>(text[length]) < 0x80) {
+        ++length;
+    }
+    return length;
+}
+
+// A text's leading ASCII run as a string of another character type, with room for the rest.
+template <typename Out, typename Char>
+Out startWithAscii(std::basic_string_view<Char> text, std::size_t ascii) {
+    Out out(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(ascii));
+    out.reserve(text.size());
+    return out;
 }
 
 } // namespace
@@ -136,30 +156,30 @@ std::u16string ansiToUtf16(std::string_view ansi) {
 }
 
 std::string utf8ToAnsi(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    forEachUtf8Code(utf8, [&](char32_t code) { out += unicodeToAnsiChar(code); });
+    const std::size_t ascii = asciiRun(utf8);
+    auto out = startWithAscii<std::string>(utf8, ascii);
+    forEachUtf8Code(utf8.substr(ascii), [&](char32_t code) { out += unicodeToAnsiChar(code); });
     return out;
 }
 
 std::string utf16ToAnsi(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size());
-    forEachUtf16Code(utf16, [&](char32_t code) { out += unicodeToAnsiChar(code); });
+    const std::size_t ascii = asciiRun(utf16);
+    auto out = startWithAscii<std::string>(utf16, ascii);
+    forEachUtf16Code(utf16.substr(ascii), [&](char32_t code) { out += unicodeToAnsiChar(code); });
     return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size());
-    forEachUtf16Code(utf16, [&](char32_t code) { appendUtf8(out, code); });
+    const std::size_t ascii = asciiRun(utf16);
+    auto out = startWithAscii<std::string>(utf16, ascii);
+    forEachUtf16Code(utf16.substr(ascii), [&](char32_t code) { appendUtf8(out, code); });
     return out;
 }
 
 std::u16string utf8ToUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    forEachUtf8Code(utf8, [&](char32_t code) {
+    const std::size_t ascii = asciiRun(utf8);
+    auto out = startWithAscii<std::u16string>(utf8, ascii);
+    forEachUtf8Code(utf8.substr(ascii), [&](char32_t code) {
         if (code >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
             out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
