@@ -241,7 +241,9 @@ const auto kInitialValues = [] {
 } // namespace
 
 const PropertyValue& ItemKind::initialValue(std::size_t index) const {
-    return kInitialValues[static_cast<std::size_t>(this - kKinds)][index];
+    const auto kind = static_cast<std::size_t>(this - kKinds);
+    TL_ASSERT(kind < std::size(kKinds) && index < properties.size());
+    return kInitialValues[kind][index];
 }
 
 std::size_t PropertyValues::position(std::size_t index) const {
