@@ -212,29 +212,30 @@ AtomicSaveResult saveAtomically(const std::filesystem::path& path, std::string_v
         flush);
 }
 
+bool isStaleTemporaryFile(std::string_view name) {
+    const std::size_t infix = name.rfind(kTemporaryInfix);
+    if (name.empty() || name[0] != '.' || infix == std::string_view::npos || infix < 2) {
+        return false;
+    }
+    // ".<name>.tmp-<pid>-<number>": only files of processes that are gone are left-overs.
+    const std::string rest(name.substr(infix + kTemporaryInfix.size()));
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 18 ||
+        rest.find_first_not_of("0123456789-") != std::string::npos) {
+        return false;
+    }
+    const long pid = std::stol(rest.substr(0, dash));
+    const bool alive = pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    return pid != ::getpid() && !alive;
+}
+
 int removeStaleTemporaryFiles(const std::filesystem::path& folder) {
     int removed = 0;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        const std::size_t infix = name.rfind(kTemporaryInfix);
-        if (name.empty() || name[0] != '.' || infix == std::string::npos || infix < 2) {
-            continue;
-        }
-        // ".<name>.tmp-<pid>-<number>": only files of processes that are gone are left-overs.
-        const std::string rest = name.substr(infix + kTemporaryInfix.size());
-        const std::size_t dash = rest.find('-');
-        if (dash == std::string::npos || dash == 0 || dash > 18 ||
-            rest.find_first_not_of("0123456789-") != std::string::npos) {
-            continue;
-        }
-        const long pid = std::stol(rest.substr(0, dash));
-        const bool alive = pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-        if (pid == ::getpid() || alive) {
-            continue;
-        }
         std::error_code removeError;
-        if (std::filesystem::remove(entry.path(), removeError)) {
+        if (isStaleTemporaryFile(entry.path().filename().string()) &&
+            std::filesystem::remove(entry.path(), removeError)) {
             ++removed;
         }
     }

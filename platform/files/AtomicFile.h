@@ -39,6 +39,8 @@ AtomicSaveResult saveAtomically(const std::filesystem::path& path,
 AtomicSaveResult saveAtomically(const std::filesystem::path& path, std::string_view text,
                                 KeepBackup backup = KeepBackup::No, Flush flush = Flush::Yes);
 
+// Whether a file name is that of a temporary file a save of a process no longer running left.
+bool isStaleTemporaryFile(std::string_view name);
 // Removes the temporary files that saves of processes no longer running left in `folder` (only
 // names of the pattern saves use); returns how many were removed.
 int removeStaleTemporaryFiles(const std::filesystem::path& folder);

@@ -293,14 +293,21 @@ bool StoreFolder::load(std::string& error) {
         error = m_path.string() + ": is not a folder";
         return false;
     }
-    removeStaleTemporaryFiles(m_path);
     std::vector<std::string> files;
     std::filesystem::directory_iterator entries(m_path, ec);
     for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
         const std::filesystem::path& file = entries->path();
-        // Hidden files include the temporary files of a save in progress.
-        if (file.filename().string().starts_with('.') ||
-            !hasExtension(file, m_kind.fileExtension)) {
+        const std::string name = file.filename().string();
+        // Hidden files include the temporary files of a save in progress; those a process that
+        // is gone left behind are removed on the way.
+        if (name.starts_with('.')) {
+            if (isStaleTemporaryFile(name)) {
+                std::error_code removeError;
+                std::filesystem::remove(file, removeError);
+            }
+            continue;
+        }
+        if (!hasExtension(file, m_kind.fileExtension)) {
             continue;
         }
         std::error_code typeError;
@@ -347,15 +354,27 @@ bool StoreFolder::load(std::string& error) {
         }
         loaded.push_back(std::move(read.item));
     }
-    std::stable_sort(loaded.begin(), loaded.end(), [&](const auto& left, const auto& right) {
-        const double leftTime = left->values[static_cast<std::size_t>(creationTime)].number;
-        const double rightTime = right->values[static_cast<std::size_t>(creationTime)].number;
-        return leftTime != rightTime ? leftTime < rightTime : left->id < right->id;
+    // Oldest first, ids (unique by now) ordering items made at the same time; each item's time
+    // is taken once rather than at every comparison.
+    struct Place {
+        double created;
+        const std::string* id;
+        std::size_t at;
+    };
+    std::vector<Place> order;
+    order.reserve(loaded.size());
+    for (std::size_t at = 0; at < loaded.size(); ++at) {
+        order.push_back({loaded[at]->values[static_cast<std::size_t>(creationTime)].number,
+                         &loaded[at]->id, at});
+    }
+    std::sort(order.begin(), order.end(), [](const Place& left, const Place& right) {
+        return left.created != right.created ? left.created < right.created : *left.id < *right.id;
     });
     m_items.reserve(loaded.size());
-    for (auto& item : loaded) {
-        m_positions.emplace(item->id, m_items.size());
-        m_items.push_back(std::move(item));
+    m_positions.reserve(loaded.size());
+    for (const Place& place : order) {
+        m_positions.emplace(loaded[place.at]->id, m_items.size());
+        m_items.push_back(std::move(loaded[place.at]));
     }
     return true;
 }

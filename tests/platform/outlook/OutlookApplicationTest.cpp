@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <unistd.h>
 
 namespace twinleaf::outlook {
 namespace {
@@ -261,6 +262,11 @@ TEST_F(OutlookTest, SkipsFilesItCannotReadAndNeverTouchesThem) {
     };
     test::writeBytes(contacts() / "a-good.vcf", good);
     test::writeBytes(contacts() / "notes.txt", "not a card");
+    // What a save of an ended process left goes; that of a save under way stays.
+    const std::string leftOver = ".a-good.vcf.tmp-2147483000-1";
+    const std::string underWay = ".a-good.vcf.tmp-" + std::to_string(::getpid()) + "-1";
+    test::writeBytes(contacts() / leftOver, good);
+    test::writeBytes(contacts() / underWay, good);
     for (const BadFile& file : bad) {
         test::writeBytes(contacts() / file.name, file.bytes);
     }
@@ -269,6 +275,8 @@ TEST_F(OutlookTest, SkipsFilesItCannotReadAndNeverTouchesThem) {
     IDispatch* contactsFolder = folder(nameSpace, 10);
     IDispatch* list = items(contactsFolder);
     EXPECT_EQ(enumerate(list, u"FullName"), std::vector<std::u16string>{u"Anna Good"});
+    EXPECT_FALSE(std::filesystem::exists(contacts() / leftOver));
+    EXPECT_TRUE(std::filesystem::exists(contacts() / underWay));
     ASSERT_EQ(warnings.messages().size(), std::size(bad));
     for (const BadFile& file : bad) {
         SCOPED_TRACE(file.name);
