@@ -13,9 +13,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <new>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -379,11 +382,75 @@ public:
         return true;
     }
 
+    // Sets CompareStatus of the records of both lists, each against the other. Where
+    // Traits::kLooksUpInParallel says a lookup reads nothing but the two lists (no state its
+    // conversions share), the two directions run on two threads: both indexes are built first,
+    // the statuses set once both are done.
+    static void CompareBothWays(CommRecordMgr& first, CommRecordMgr& second) {
+        if constexpr (requires { requires Traits::kLooksUpInParallel; }) {
+            if (&first != &second) {
+                first.updateIndex();
+                second.updateIndex();
+                std::vector<std::int32_t> ofFirst;
+                std::exception_ptr failure;
+                std::thread helper;
+                try {
+                    helper = std::thread([&] {
+                        try {
+                            ofFirst = first.statusesAgainst(second);
+                        } catch (...) {
+                            failure = std::current_exception();
+                        }
+                    });
+                } catch (const std::system_error&) {
+                    ofFirst = first.statusesAgainst(second); // no thread: one after the other
+                }
+                std::vector<std::int32_t> ofSecond;
+                try {
+                    ofSecond = second.statusesAgainst(first);
+                } catch (...) {
+                    if (helper.joinable()) {
+                        helper.join();
+                    }
+                    throw;
+                }
+                if (helper.joinable()) {
+                    helper.join();
+                }
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+                first.setStatuses(ofFirst);
+                second.setStatuses(ofSecond);
+                return;
+            }
+        }
+        first.CompareWith(&second);
+        second.CompareWith(&first);
+    }
+
 protected:
     std::vector<Record*> m_Recs; // in the order the records were added
     std::uint32_t m_nFindIndex = 0;
 
 private:
+    // What CompareWith would set for each own record against `other`, another list whose index
+    // is built: reads both lists, changes neither.
+    std::vector<std::int32_t> statusesAgainst(CommRecordMgr& other) const {
+        std::vector<std::int32_t> statuses(m_Recs.size());
+        for (std::size_t position = 0; position < m_Recs.size(); ++position) {
+            statuses[position] =
+                CompareStatusFor(other.findFrom(*m_Recs[position], MatchIndex::kNone));
+        }
+        return statuses;
+    }
+
+    void setStatuses(const std::vector<std::int32_t>& statuses) {
+        for (std::size_t position = 0; position < m_Recs.size(); ++position) {
+            m_Recs[position]->CompareStatus = statuses[position];
+        }
+    }
+
     // FindMatch for a record at position `self` of this list (kNone: not in it).
     int findFrom(const Record& rec, std::uint32_t self, Record** ppMatch = nullptr,
                  int* pnIndex = nullptr) {

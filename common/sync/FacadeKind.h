@@ -38,7 +38,7 @@ template <class Rec, class Mgr, class PalmFacade, class OutlookAccess> struct Fa
     static List& palmList(Palm& palm) { return list(palm.GetCommMgr()); }
     static List& outlookList(Outlook& outlook) { return list(outlook.GetRecords()); }
 
-    static void compare(List& own, List& other) { own.CompareWith(&other); }
+    static void compareBothWays(List& palm, List& outlook) { List::CompareBothWays(palm, outlook); }
 
     static PalmSaveResult save(Palm& palm) {
         PalmSaveResult result;

@@ -149,7 +149,8 @@ public:
 //                                          appointment bodies)
 //   openPalm(Palm&, options)               SetSwapName (contacts) and Open with the user id
 //   palmList(Palm&), outlookList(Outlook&) the two common lists
-//   compare(List& own, List& other)        CompareWith (or an equivalent that scales)
+//   compareBothWays(List& palm, List& outlook) each list's CompareWith against the other (or
+//                                          an equivalent that scales)
 //   save(Palm&)                            Save, with the file it writes
 // The facade and the access are called by the names every kind's classes share: WriteRecord,
 // AddRecord, UpdateRecord, Reload, SaveRecord, CreateAndAdd, UpdateItem; how the facade's last
@@ -213,8 +214,7 @@ public:
     void compare() override {
         List& palmList = Kind::palmList(*m_palm);
         List& outlookList = heldOutlookList();
-        Kind::compare(palmList, outlookList);
-        Kind::compare(outlookList, palmList);
+        Kind::compareBothWays(palmList, outlookList);
     }
     int compareStatus(const void* record) const override {
         return static_cast<const Record*>(record)->CompareStatus;

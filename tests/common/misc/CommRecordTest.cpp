@@ -1,6 +1,7 @@
 #include "common/misc/CommAddr.h"
 #include "platform/text/FieldText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -212,24 +213,39 @@ TEST(CommRecordMgr, FindsARecordFilledInPlaceAfterItWasAdded) {
     EXPECT_EQ(list.FindMatch(&blank, nullptr, &position), kMatchNotFound);
 }
 
-TEST(CommRecordMgr, CompareWithSetsTheStatusesOfTheWalkedRule) {
+TEST(CommRecordMgr, ComparingSetsTheStatusesOfTheWalkedRule) {
     ContactGenerator generator(7);
     CommAddrMgr palm;
     CommAddrMgr outlook;
     fill(palm, generator, 300);
     fill(outlook, generator, 300);
-    for (CommAddrMgr* own : {&palm, &outlook}) {
-        CommAddrMgr* other = own == &palm ? &outlook : &palm;
-        std::vector<int> expected;
-        for (std::uint32_t i = 0; i < own->GetCount(); ++i) {
-            expected.push_back(CompareStatusFor(other->FindMatchByWalking(own->GetAt(i))));
-            own->GetAt(i)->CompareStatus = 99;
+    const auto walked = [](CommAddrMgr& own, CommAddrMgr& other) {
+        std::vector<int> statuses;
+        for (std::uint32_t i = 0; i < own.GetCount(); ++i) {
+            statuses.push_back(CompareStatusFor(other.FindMatchByWalking(own.GetAt(i))));
         }
-        ASSERT_TRUE(own->CompareWith(other));
-        for (std::uint32_t i = 0; i < own->GetCount(); ++i) {
-            ASSERT_EQ(own->GetAt(i)->CompareStatus, expected[i]) << "record " << i;
+        return statuses;
+    };
+    const std::vector<int> ofPalm = walked(palm, outlook);
+    const std::vector<int> ofOutlook = walked(outlook, palm);
+    ASSERT_NE(std::count(ofPalm.begin(), ofPalm.end(), 1), 0); // new
+    ASSERT_NE(std::count(ofPalm.begin(), ofPalm.end(), 2), 0); // different
+    // Checks the statuses, then marks them all unset for the next way of comparing.
+    const auto expectStatuses = [](CommAddrMgr& list, const std::vector<int>& expected) {
+        for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
+            EXPECT_EQ(list.GetAt(i)->CompareStatus, expected[i]) << "record " << i;
+            list.GetAt(i)->CompareStatus = 99;
         }
-    }
+    };
+    expectStatuses(palm, std::vector<int>(palm.GetCount(), 0));
+    expectStatuses(outlook, std::vector<int>(outlook.GetCount(), 0));
+    ASSERT_TRUE(palm.CompareWith(&outlook));
+    ASSERT_TRUE(outlook.CompareWith(&palm));
+    expectStatuses(palm, ofPalm);
+    expectStatuses(outlook, ofOutlook);
+    CommAddrMgr::CompareBothWays(palm, outlook); // both directions at once
+    expectStatuses(palm, ofPalm);
+    expectStatuses(outlook, ofOutlook);
 }
 
 } // namespace
