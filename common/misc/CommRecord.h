@@ -389,8 +389,14 @@ public:
     static void CompareBothWays(CommRecordMgr& first, CommRecordMgr& second) {
         if constexpr (requires { requires Traits::kLooksUpInParallel; }) {
             if (&first != &second) {
-                first.updateIndex();
-                second.updateIndex();
+                // An index is built only for a list the other one has records to look up in: an
+                // empty side (a first run into an empty store) leaves the other unindexed.
+                if (!second.m_Recs.empty()) {
+                    first.updateIndex();
+                }
+                if (!first.m_Recs.empty()) {
+                    second.updateIndex();
+                }
                 std::vector<std::int32_t> ofFirst;
                 std::exception_ptr failure;
                 std::thread helper;
