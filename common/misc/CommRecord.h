@@ -372,8 +372,8 @@ public:
         }
         // Walked by position, not with the cursor: comparing a list with itself must not let
         // FindMatch move the cursor under this loop. CompareStatus is no key, so nothing here
-        // needs to be checked again.
-        // A record belongs to one list: only in a list compared with itself is it its own match.
+        // needs to be checked again. A record belongs to one list: only in a list compared with
+        // itself is it its own match.
         for (std::uint32_t position = 0; position < m_Recs.size(); ++position) {
             Record* rec = m_Recs[position];
             rec->CompareStatus = CompareStatusFor(
@@ -384,8 +384,8 @@ public:
 
     // Sets CompareStatus of the records of both lists, each against the other. Where
     // Traits::kLooksUpInParallel says a lookup reads nothing but the two lists (no state its
-    // conversions share), the two directions run on two threads: both indexes are built first,
-    // the statuses set once both are done.
+    // conversions share), the two directions run on two threads: the indexes they look up in are
+    // built first, and the statuses are set once both are done.
     static void CompareBothWays(CommRecordMgr& first, CommRecordMgr& second) {
         if constexpr (requires { requires Traits::kLooksUpInParallel; }) {
             if (&first != &second) {
