@@ -19,7 +19,6 @@
 #include <span>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace twinleaf {
@@ -182,6 +181,58 @@ private:
     std::size_t m_used = 0;
 };
 
+// The positions of a list's records by their address: open addressing over positions, each slot
+// four bytes and the address read back from the list, so that a list of any size costs one
+// allocation here rather than a node per record.
+class PositionTable {
+public:
+    void clear() {
+        m_slots.clear();
+        m_count = 0;
+    }
+    // Files the last of `records`, every earlier one already filed.
+    template <class Record> void addLast(const std::vector<Record*>& records) {
+        TL_ASSERT(records.size() == m_count + 1);
+        if (2 * records.size() > m_slots.size()) {
+            m_slots.assign(std::max<std::size_t>(64, 2 * m_slots.size()), MatchIndex::kNone);
+            for (std::uint32_t position = 0; position < m_count; ++position) {
+                m_slots[freeSlotFor(records[position])] = position;
+            }
+        }
+        m_slots[freeSlotFor(records.back())] = m_count++;
+    }
+    // The position of `rec` in `records`, or kNone.
+    template <class Record>
+    std::uint32_t find(const std::vector<Record*>& records, const Record* rec) const {
+        if (m_slots.empty()) {
+            return MatchIndex::kNone;
+        }
+        for (std::size_t slot = home(rec);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const std::uint32_t position = m_slots[slot];
+            if (position == MatchIndex::kNone || records[position] == rec) {
+                return position;
+            }
+        }
+    }
+
+private:
+    std::size_t home(const void* rec) const {
+        // Fibonacci hashing of the address: its low bits are the allocator's alignment.
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(rec));
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) &
+               (m_slots.size() - 1);
+    }
+    std::size_t freeSlotFor(const void* rec) const {
+        std::size_t slot = home(rec);
+        while (m_slots[slot] != MatchIndex::kNone) {
+            slot = (slot + 1) & (m_slots.size() - 1);
+        }
+        return slot;
+    }
+    std::vector<std::uint32_t> m_slots; // at most half used
+    std::uint32_t m_count = 0;
+};
+
 // The list of one side's common records of one kind. Records are owned by the list, each owning
 // its Native block (from malloc); a record's position is the index both sides use to address
 // it. Traits gives:
@@ -297,9 +348,7 @@ public:
         if (pRec == nullptr) {
             return kMatchNoRecord;
         }
-        const auto self = m_positionOf.find(pRec);
-        return findFrom(*pRec, self != m_positionOf.end() ? self->second : MatchIndex::kNone,
-                        ppMatch, pnIndex);
+        return findFrom(*pRec, m_positionOf.find(m_Recs, pRec), ppMatch, pnIndex);
     }
 
     // The same answer found by walking the list and comparing keys record by record, without the
@@ -548,7 +597,7 @@ private:
         m_keyCount.push_back(0);
         m_hashes.resize(m_hashes.size() + Traits::kMaxKeys);
         m_isDirty.push_back(false);
-        m_positionOf.emplace(copy, m_nFindIndex);
+        m_positionOf.addLast(m_Recs);
         return copy;
     }
 
@@ -578,7 +627,16 @@ private:
                 keys += hashKeys(position);
             }
             m_index.reserve(keys);
+            // The table is probed at random: the slots of a record some way ahead are asked for
+            // while this one is filed.
+            constexpr std::uint32_t kAhead = 8;
             for (; m_nIndexed < m_Recs.size(); ++m_nIndexed) {
+                if (m_nIndexed + kAhead < m_Recs.size()) {
+                    const std::uint64_t* ahead = hashesOf(m_nIndexed + kAhead);
+                    for (std::size_t k = 0; k < m_keyCount[m_nIndexed + kAhead]; ++k) {
+                        m_index.prefetch(ahead[k]);
+                    }
+                }
                 enter(m_nIndexed);
             }
         }
@@ -622,7 +680,7 @@ private:
     std::vector<std::uint8_t> m_keyCount;
     std::vector<bool> m_isDirty;
     std::vector<std::uint32_t> m_dirty;
-    std::unordered_map<const Record*, std::uint32_t> m_positionOf;
+    PositionTable m_positionOf;
     MatchIndex m_index;
     std::uint32_t m_nIndexed = 0; // records below this position are in the index
     HeldAs m_heldAs = nullptr;
