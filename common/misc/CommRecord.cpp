@@ -262,19 +262,25 @@ void MatchIndex::clear() {
 
 namespace {
 
-// At most four slots in five are used, so a probe always ends at a free slot. A list's keys are
-// many (eight for a contact with an address), and the table is the larger part of the index.
+// At most half the slots are used. A probe runs on until it meets the tag or a free slot, and
+// with linear probing a lookup that misses reads about (1 + 1 / (1 - load)^2) / 2 slots: 2.5 at
+// half, 13 at four in five. A list's keys are many (eight for a contact with an address), so the
+// table is sized to them rather than to a power of two, which could leave it almost full.
 bool fits(std::size_t used, std::size_t slots) {
-    return used * 5 <= slots * 4;
+    return used * 2 <= slots;
 }
+
+constexpr std::size_t kFewestSlots = 64;
 
 } // namespace
 
 std::size_t MatchIndex::slotOf(std::uint64_t hash) const {
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (m_slots[slot].head != kNone && m_slots[slot].hash != hash) {
-        slot = (slot + 1) & mask;
+    const std::uint32_t tag = tagOf(hash);
+    std::size_t slot = homeOf(tag);
+    while (m_slots[slot].head != kNone && m_slots[slot].tag != tag) {
+        if (++slot == m_slots.size()) {
+            slot = 0;
+        }
     }
     return slot;
 }
@@ -284,7 +290,7 @@ void MatchIndex::rehash(std::size_t slots) {
     m_slots.assign(slots, Slot{0, kNone, kNone});
     for (const Slot& slot : old) {
         if (slot.head != kNone) {
-            m_slots[slotOf(slot.hash)] = slot;
+            m_slots[slotOf(static_cast<std::uint64_t>(slot.tag) << 32)] = slot;
         }
     }
 }
@@ -295,24 +301,21 @@ void MatchIndex::reserve(std::size_t keys) {
     if (m_links.size() + keys > m_links.capacity()) {
         m_links.reserve(std::max(m_links.size() + keys, 2 * m_links.capacity()));
     }
-    std::size_t slots = m_slots.empty() ? 64 : m_slots.size();
-    while (!fits(m_used + keys, slots)) {
-        slots *= 2;
+    if (!m_slots.empty() && fits(m_used + keys, m_slots.size())) {
+        return;
     }
-    if (slots != m_slots.size()) {
-        rehash(slots);
-    }
+    rehash(std::max({kFewestSlots, 2 * (m_used + keys), 2 * m_slots.size()}));
 }
 
 void MatchIndex::add(std::uint64_t hash, std::uint32_t position, std::uint32_t generation) {
     if (m_slots.empty() || !fits(m_used + 1, m_slots.size())) {
-        rehash(m_slots.empty() ? 64 : m_slots.size() * 2);
+        rehash(std::max(kFewestSlots, 2 * m_slots.size()));
     }
     const auto link = static_cast<std::uint32_t>(m_links.size());
     m_links.push_back(Link{position, generation, kNone});
     Slot& slot = m_slots[slotOf(hash)];
     if (slot.head == kNone) {
-        slot = Slot{hash, link, link};
+        slot = Slot{tagOf(hash), link, link};
         ++m_used;
         return;
     }

@@ -125,9 +125,11 @@ constexpr std::int32_t CompareStatusFor(int findMatchResult) {
     }
 }
 
-// Positions filed under 64-bit key hashes: an open-addressing table whose slots head a chain of
-// entries in position order. Keys that share a hash share a chain, and an entry whose record was
-// re-keyed since stays in it with an old generation; the caller checks every entry it is given.
+// Positions filed under key hashes: an open-addressing table whose slots head a chain of entries
+// in position order. A slot keeps the upper half of a hash, which also places it: keys whose hashes
+// share it share a chain (so do the rare keys whose hashes differ only in the lower half), and an
+// entry whose record was re-keyed since stays in it with an old generation; the caller checks
+// every entry it is given.
 class MatchIndex {
 public:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
@@ -139,7 +141,7 @@ public:
     // Starts loading the memory a lookup of the hash will read first.
     void prefetch(std::uint64_t hash) const {
         if (!m_slots.empty()) {
-            __builtin_prefetch(&m_slots[static_cast<std::size_t>(hash) & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[homeOf(tagOf(hash))]);
         }
     }
     // The first position of the hash's chain below `limit` that `agrees(position, generation)`
@@ -164,7 +166,7 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t hash;
+        std::uint32_t tag;  // the upper half of the hash
         std::uint32_t head; // kNone: the slot is free
         std::uint32_t tail;
     };
@@ -173,8 +175,15 @@ private:
         std::uint32_t generation;
         std::uint32_t next;
     };
+    static std::uint32_t tagOf(std::uint64_t hash) {
+        return static_cast<std::uint32_t>(hash >> 32);
+    }
+    // Where a tag's probe starts: the tag scaled to the table, whatever its size.
+    std::size_t homeOf(std::uint32_t tag) const {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) * m_slots.size()) >> 32);
+    }
     std::size_t slotOf(std::uint64_t hash) const;
-    // Moves every chain into a table of `slots` slots, a power of two.
+    // Moves every chain into a table of `slots` slots.
     void rehash(std::size_t slots);
     std::vector<Slot> m_slots;
     std::vector<Link> m_links;
