@@ -274,8 +274,7 @@ constexpr std::size_t kFewestSlots = 64;
 
 } // namespace
 
-std::size_t MatchIndex::slotOf(std::uint64_t hash) const {
-    const std::uint32_t tag = tagOf(hash);
+std::size_t MatchIndex::slotOf(std::uint32_t tag) const {
     std::size_t slot = homeOf(tag);
     while (m_slots[slot].head != kNone && m_slots[slot].tag != tag) {
         if (++slot == m_slots.size()) {
@@ -290,7 +289,7 @@ void MatchIndex::rehash(std::size_t slots) {
     m_slots.assign(slots, Slot{0, kNone, kNone});
     for (const Slot& slot : old) {
         if (slot.head != kNone) {
-            m_slots[slotOf(static_cast<std::uint64_t>(slot.tag) << 32)] = slot;
+            m_slots[slotOf(slot.tag)] = slot;
         }
     }
 }
@@ -313,7 +312,7 @@ void MatchIndex::add(std::uint64_t hash, std::uint32_t position, std::uint32_t g
     }
     const auto link = static_cast<std::uint32_t>(m_links.size());
     m_links.push_back(Link{position, generation, kNone});
-    Slot& slot = m_slots[slotOf(hash)];
+    Slot& slot = m_slots[slotOf(tagOf(hash))];
     if (slot.head == kNone) {
         slot = Slot{tagOf(hash), link, link};
         ++m_used;

@@ -151,7 +151,7 @@ public:
         if (m_slots.empty()) {
             return kNone;
         }
-        for (std::uint32_t link = m_slots[slotOf(hash)].head; link != kNone;
+        for (std::uint32_t link = m_slots[slotOf(tagOf(hash))].head; link != kNone;
              link = m_links[link].next) {
             const Link& entry = m_links[link];
             if (entry.position >= limit) {
@@ -182,7 +182,8 @@ private:
     std::size_t homeOf(std::uint32_t tag) const {
         return static_cast<std::size_t>((static_cast<std::uint64_t>(tag) * m_slots.size()) >> 32);
     }
-    std::size_t slotOf(std::uint64_t hash) const;
+    // The slot that holds the tag's chain, or the free slot where it would go.
+    std::size_t slotOf(std::uint32_t tag) const;
     // Moves every chain into a table of `slots` slots.
     void rehash(std::size_t slots);
     std::vector<Slot> m_slots;
