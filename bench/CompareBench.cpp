@@ -81,7 +81,7 @@ struct ListOnlyAccess {
     bool Reload() { return true; }
     CommAddrMgr* GetRecords() { return &list; }
     void SetCustomMap(const std::int32_t*) {}
-    bool SaveRecord(const CommAddrRec*) { return false; }
+    bool UpdateAndReplace(const CommAddrRec*, int) { return false; }
     bool CreateAndAdd(const CommAddrRec*) { return false; }
     bool UpdateItem(CommAddrRec*, int) { return false; }
 };
@@ -152,6 +152,32 @@ BENCHMARK(CompareBothWaysIndexed)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// Pairing two sides whose records all share one key (a hundred "Dentist" appointments, a
+// thousand memos without a first line), each record different from every other: a pairing that
+// walked past the records already paired would take time growing with the square of the count.
+void CompareBothWaysUnderOneKey(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    CommAddrMgr palm;
+    CommAddrMgr outlook;
+    for (int i = 0; i < count; ++i) {
+        CommAddrRec rec{};
+        copyToField(rec.LastName, "Dentist");
+        copyToField(rec.Note, "visit " + std::to_string(i));
+        palm.AddCopy(&rec);
+        copyToField(rec.Note, "visit " + std::to_string(count - i));
+        outlook.AddCopy(&rec);
+    }
+    for (auto _ : state) {
+        CommAddrMgr::CompareBothWays(palm, outlook);
+    }
+    state.SetItemsProcessed(state.iterations() * (palm.GetCount() + outlook.GetCount()));
+}
+BENCHMARK(CompareBothWaysUnderOneKey)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 

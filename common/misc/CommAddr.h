@@ -146,9 +146,6 @@ std::span<const CommField> AddrFieldLayoutTable();
 struct AddrRecordTraits {
     using Record = CommAddrRec;
     static constexpr std::size_t kMaxKeys = 8;
-    // The forms' conversions a lookup may run (to compare records as a side holds them) share
-    // no state.
-    static constexpr bool kLooksUpInParallel = true;
     static std::span<const CommField> Fields() { return AddrFieldLayoutTable(); }
     static std::size_t Keys(const CommAddrRec& rec, MatchKey* keys);
 };

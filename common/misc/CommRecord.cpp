@@ -258,6 +258,7 @@ void MatchIndex::clear() {
     m_slots.clear();
     m_links.clear();
     m_used = 0;
+    m_trimmed = false;
 }
 
 namespace {

@@ -13,12 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <new>
 #include <span>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace twinleaf {
@@ -164,6 +162,38 @@ public:
         return kNone;
     }
 
+    // As first, for a list whose records are paired one to one: a position `taken` accepts is no
+    // candidate, and taken entries at the head of the chain are unlinked for good, so that many
+    // records under one key pair in linear time rather than each walking past the ones already
+    // paired. The last entry of a chain stays, keeping its slot in use for the probes that pass
+    // it. Once pairs are undone the index must be rebuilt: see trimmed.
+    template <class Taken, class Agrees>
+    std::uint32_t firstFree(std::uint64_t hash, std::uint32_t limit, Taken taken, Agrees agrees) {
+        if (m_slots.empty()) {
+            return kNone;
+        }
+        Slot& slot = m_slots[slotOf(tagOf(hash))];
+        if (slot.head == kNone) {
+            return kNone;
+        }
+        while (slot.head != slot.tail && taken(m_links[slot.head].position)) {
+            slot.head = m_links[slot.head].next;
+            m_trimmed = true;
+        }
+        for (std::uint32_t link = slot.head; link != kNone; link = m_links[link].next) {
+            const Link& entry = m_links[link];
+            if (entry.position >= limit) {
+                break;
+            }
+            if (!taken(entry.position) && agrees(entry.position, entry.generation)) {
+                return entry.position;
+            }
+        }
+        return kNone;
+    }
+    // True when firstFree unlinked entries since the last clear.
+    bool trimmed() const { return m_trimmed; }
+
 private:
     struct Slot {
         std::uint32_t tag;  // the upper half of the hash
@@ -189,6 +219,7 @@ private:
     std::vector<Slot> m_slots;
     std::vector<Link> m_links;
     std::size_t m_used = 0;
+    bool m_trimmed = false;
 };
 
 // The positions of a list's records by their address: open addressing over positions, each slot
@@ -259,6 +290,14 @@ private:
 // stops at the record itself or at the first record sharing a key. The index follows AddCopy and
 // MergeAt; records handed out by First, Next, GetAt and FindMatch may be changed in place by their
 // caller, so each is checked again, and re-filed if its keys changed, before the next lookup.
+//
+// CompareBothWays pairs the records of two lists one to one: each record of the first list, in
+// list order, takes the first record of the second that shares a key and is nobody's partner yet,
+// one that is the same as it coming first. Two appointments both called "Dentist" on each side
+// thus make two pairs, never one record written over twice. While the lists are paired, FindMatch
+// answers a record of the other list with its partner, and any other lookup skips the records that
+// already have one; a record written from a record of the other list (PairLastWith) becomes its
+// partner. Emptying either list undoes the pairs.
 template <class Traits> class CommRecordMgr {
 public:
     using Record = typename Traits::Record;
@@ -274,6 +313,7 @@ public:
 
     // Frees every record with its Native block and empties the list.
     void RemoveAll() {
+        Unpair();
         for (Record* rec : m_Recs) {
             std::free(rec->Native);
             delete rec;
@@ -351,9 +391,11 @@ public:
 
     // Looks pRec up in this list: kMatchNoRecord for null; kMatchSame at the record itself;
     // otherwise the first record sharing a key is the match, kMatchSame when all compared fields
-    // are equal and kMatchDifferent when not; kMatchNotFound when no record shares a key. The
-    // match and its position go to the out-parameters, which may be null; on kMatchNotFound the
-    // position is the number of records and the match is left untouched.
+    // are equal and kMatchDifferent when not; kMatchNotFound when no record shares a key. While
+    // this list is paired, a record of the other list is matched with its partner, and otherwise
+    // only records without a partner are candidates. The match and its position go to the
+    // out-parameters, which may be null; on kMatchNotFound the position is the number of records
+    // and the match is left untouched.
     int FindMatch(const Record* pRec, Record** ppMatch = nullptr, int* pnIndex = nullptr) {
         if (pRec == nullptr) {
             return kMatchNoRecord;
@@ -367,12 +409,15 @@ public:
         if (pRec == nullptr) {
             return kMatchNoRecord;
         }
+        if (const std::uint32_t partner = partnerOf(*pRec); partner != MatchIndex::kNone) {
+            return answer(pRec, partner, ppMatch, pnIndex);
+        }
         MatchKey keys[Traits::kMaxKeys];
         const std::size_t count = Traits::Keys(*pRec, keys);
         std::uint32_t position = 0;
         for (; position < m_Recs.size(); ++position) {
             const Record& candidate = *m_Recs[position];
-            if (&candidate == pRec || sharesKey(candidate, keys, count)) {
+            if (&candidate == pRec || (!taken(position) && sharesKey(candidate, keys, count))) {
                 break;
             }
         }
@@ -441,57 +486,87 @@ public:
         return true;
     }
 
-    // Sets CompareStatus of the records of both lists, each against the other. Where
-    // Traits::kLooksUpInParallel says a lookup reads nothing but the two lists (no state its
-    // conversions share), the two directions run on two threads: the indexes they look up in are
-    // built first, and the statuses are set once both are done.
+    // Pairs the records of the two lists one to one (see above) and sets the CompareStatus of
+    // both: 1 for a record without a partner, else 0 or 2 as the pair is the same or different.
+    // A list compared with itself is compared as CompareWith does.
     static void CompareBothWays(CommRecordMgr& first, CommRecordMgr& second) {
-        if constexpr (requires { requires Traits::kLooksUpInParallel; }) {
-            if (&first != &second) {
-                // An index is built only for a list the other one has records to look up in: an
-                // empty side (a first run into an empty store) leaves the other unindexed.
-                if (!second.m_Recs.empty()) {
-                    first.updateIndex();
-                }
-                if (!first.m_Recs.empty()) {
-                    second.updateIndex();
-                }
-                std::vector<std::int32_t> ofFirst;
-                std::exception_ptr failure;
-                std::thread helper;
-                try {
-                    helper = std::thread([&] {
-                        try {
-                            ofFirst = first.statusesAgainst(second);
-                        } catch (...) {
-                            failure = std::current_exception();
-                        }
-                    });
-                } catch (const std::system_error&) {
-                    ofFirst = first.statusesAgainst(second); // no thread: one after the other
-                }
-                std::vector<std::int32_t> ofSecond;
-                try {
-                    ofSecond = second.statusesAgainst(first);
-                } catch (...) {
-                    if (helper.joinable()) {
-                        helper.join();
-                    }
-                    throw;
-                }
-                if (helper.joinable()) {
-                    helper.join();
-                }
-                if (failure) {
-                    std::rethrow_exception(failure);
-                }
-                first.setStatuses(ofFirst);
-                second.setStatuses(ofSecond);
-                return;
+        if (&first == &second) {
+            first.CompareWith(&first);
+            return;
+        }
+        first.pairWith(second);
+        // Only the second list is looked up in: the first one needs no index for the pairing.
+        if (!first.m_Recs.empty()) {
+            second.updateIndex();
+        }
+        // Records the same as a free candidate are paired with it first, so that two sides
+        // holding the same records under one key in another order do not pair them crosswise
+        // (and a run then write each over another).
+        std::vector<bool> same(first.m_Recs.size(), false);
+        for (std::uint32_t position = 0; position < first.m_Recs.size(); ++position) {
+            const std::uint32_t partner = second.lookUpSame(*first.m_Recs[position]);
+            if (partner != MatchIndex::kNone) {
+                first.m_partner[position] = partner;
+                second.m_partner[partner] = position;
+                same[position] = true;
             }
         }
-        first.CompareWith(&second);
-        second.CompareWith(&first);
+        for (std::uint32_t position = 0; position < first.m_Recs.size(); ++position) {
+            if (first.m_partner[position] != MatchIndex::kNone) {
+                continue;
+            }
+            const std::uint32_t partner = second.lookUp(*first.m_Recs[position], MatchIndex::kNone);
+            if (partner != MatchIndex::kNone) {
+                first.m_partner[position] = partner;
+                second.m_partner[partner] = position;
+            }
+        }
+        for (std::uint32_t position = 0; position < first.m_Recs.size(); ++position) {
+            Record& rec = *first.m_Recs[position];
+            const std::uint32_t partner = first.m_partner[position];
+            if (partner == MatchIndex::kNone) {
+                rec.CompareStatus = CompareStatusFor(kMatchNotFound);
+                continue;
+            }
+            Record& other = *second.m_Recs[partner];
+            rec.CompareStatus = CompareStatusFor(
+                same[position] || second.sameAsHeld(rec, other) ? kMatchSame : kMatchDifferent);
+            other.CompareStatus = rec.CompareStatus;
+        }
+        for (std::uint32_t position = 0; position < second.m_Recs.size(); ++position) {
+            if (second.m_partner[position] == MatchIndex::kNone) {
+                second.m_Recs[position]->CompareStatus = CompareStatusFor(kMatchNotFound);
+            }
+        }
+    }
+
+    // Makes this list's last record the partner of `rec`, a record of `other`: the last record was
+    // just written from it. Lists not paired with each other yet are paired from here on, their
+    // other records without partners. Nothing changes when either record has a partner already.
+    void PairLastWith(CommRecordMgr& other, const Record* rec) {
+        if (&other == this || m_Recs.empty()) {
+            return;
+        }
+        if (m_pPartnerList != &other) {
+            pairWith(other);
+        }
+        const std::uint32_t there = other.m_positionOf.find(other.m_Recs, rec);
+        const auto last = static_cast<std::uint32_t>(m_Recs.size() - 1);
+        if (there == MatchIndex::kNone || other.m_partner[there] != MatchIndex::kNone ||
+            m_partner[last] != MatchIndex::kNone) {
+            return;
+        }
+        m_partner[last] = there;
+        other.m_partner[there] = last;
+    }
+
+    // The partner of the record at `position` in the list this one is paired with, or null.
+    const Record* PartnerAt(std::uint32_t position) const {
+        if (m_pPartnerList == nullptr || position >= m_partner.size() ||
+            m_partner[position] == MatchIndex::kNone) {
+            return nullptr;
+        }
+        return m_pPartnerList->m_Recs[m_partner[position]];
     }
 
 protected:
@@ -499,26 +574,97 @@ protected:
     std::uint32_t m_nFindIndex = 0;
 
 private:
-    // What CompareWith would set for each own record against `other`, another list whose index
-    // is built: reads both lists, changes neither.
-    std::vector<std::int32_t> statusesAgainst(CommRecordMgr& other) const {
-        std::vector<std::int32_t> statuses(m_Recs.size());
-        for (std::size_t position = 0; position < m_Recs.size(); ++position) {
-            statuses[position] =
-                CompareStatusFor(other.findFrom(*m_Recs[position], MatchIndex::kNone));
-        }
-        return statuses;
+    // Forgets the pairs on both lists and pairs this one with `other`, every record still free.
+    void pairWith(CommRecordMgr& other) {
+        Unpair();
+        other.Unpair();
+        m_pPartnerList = &other;
+        other.m_pPartnerList = this;
+        m_partner.assign(m_Recs.size(), MatchIndex::kNone);
+        other.m_partner.assign(other.m_Recs.size(), MatchIndex::kNone);
     }
 
-    void setStatuses(const std::vector<std::int32_t>& statuses) {
-        for (std::size_t position = 0; position < m_Recs.size(); ++position) {
-            m_Recs[position]->CompareStatus = statuses[position];
+    // Forgets the pairs, on the list this one was paired with too. An index that skipped records
+    // for having partners is built again on the next lookup, since they are candidates again.
+    void Unpair() {
+        if (CommRecordMgr* other = std::exchange(m_pPartnerList, nullptr)) {
+            other->Unpair();
         }
+        m_partner.clear();
+        if (m_index.trimmed()) {
+            m_index.clear();
+            m_nIndexed = 0;
+            for (std::uint32_t position : m_dirty) {
+                m_isDirty[position] = false;
+            }
+            m_dirty.clear();
+        }
+    }
+
+    bool taken(std::uint32_t position) const {
+        return m_pPartnerList != nullptr && m_partner[position] != MatchIndex::kNone;
+    }
+
+    // The position of the partner of `rec` when it is a record of the list this one is paired
+    // with and has one, else kNone.
+    std::uint32_t partnerOf(const Record& rec) const {
+        if (m_pPartnerList == nullptr) {
+            return MatchIndex::kNone;
+        }
+        const CommRecordMgr& other = *m_pPartnerList;
+        const std::uint32_t there = other.m_positionOf.find(other.m_Recs, &rec);
+        return there == MatchIndex::kNone ? MatchIndex::kNone : other.m_partner[there];
     }
 
     // FindMatch for a record at position `self` of this list (kNone: not in it).
     int findFrom(const Record& rec, std::uint32_t self, Record** ppMatch = nullptr,
                  int* pnIndex = nullptr) {
+        if (self == MatchIndex::kNone) {
+            if (const std::uint32_t partner = partnerOf(rec); partner != MatchIndex::kNone) {
+                return answer(&rec, partner, ppMatch, pnIndex);
+            }
+        }
+        return answer(&rec, lookUp(rec, self), ppMatch, pnIndex);
+    }
+
+    // The first position holding a free record that shares a key with `rec` and is the same as
+    // it, else kNone. Only the first few free candidates of each key are compared: records under
+    // one key that all differ would otherwise be compared each with each.
+    std::uint32_t lookUpSame(const Record& rec) {
+        constexpr int kCandidatesCompared = 32;
+        updateIndex();
+        MatchKey keys[Traits::kMaxKeys];
+        std::uint64_t hashes[Traits::kMaxKeys];
+        const std::size_t count = Traits::Keys(rec, keys);
+        KeyHashes(keys, count, hashes);
+        for (std::size_t k = 0; k < count; ++k) {
+            m_index.prefetch(hashes[k]);
+        }
+        std::uint32_t best = MatchIndex::kNone;
+        for (std::size_t k = 0; k < count; ++k) {
+            const MatchKey& key = keys[k];
+            int compared = 0;
+            bool gaveUp = false;
+            const std::uint32_t at = m_index.firstFree(
+                hashes[k], best,
+                [this](std::uint32_t position) { return m_partner[position] != MatchIndex::kNone; },
+                [&](std::uint32_t position, std::uint32_t generation) {
+                    if (generation != m_generation[position] || !hasKey(*m_Recs[position], key)) {
+                        return false;
+                    }
+                    gaveUp = ++compared > kCandidatesCompared;
+                    return gaveUp || sameAsHeld(rec, *m_Recs[position]);
+                });
+            if (!gaveUp && at < best) {
+                best = at;
+            }
+        }
+        return best;
+    }
+
+    // The first position before `self` holding a record free to match `rec` (one that shares a
+    // key and, while the list is paired, has no partner), else `self`.
+    std::uint32_t lookUp(const Record& rec, std::uint32_t self) {
         updateIndex();
         MatchKey keys[Traits::kMaxKeys];
         std::uint64_t hashes[Traits::kMaxKeys];
@@ -531,15 +677,22 @@ private:
         std::uint32_t best = self;
         for (std::size_t k = 0; k < count; ++k) {
             const MatchKey& key = keys[k];
-            const std::uint32_t at = m_index.first(
-                hashes[k], best, [&](std::uint32_t position, std::uint32_t generation) {
-                    return generation == m_generation[position] && hasKey(*m_Recs[position], key);
-                });
+            const auto agrees = [&](std::uint32_t position, std::uint32_t generation) {
+                return generation == m_generation[position] && hasKey(*m_Recs[position], key);
+            };
+            const std::uint32_t at = m_pPartnerList == nullptr
+                                         ? m_index.first(hashes[k], best, agrees)
+                                         : m_index.firstFree(
+                                               hashes[k], best,
+                                               [this](std::uint32_t position) {
+                                                   return m_partner[position] != MatchIndex::kNone;
+                                               },
+                                               agrees);
             if (at < best) {
                 best = at;
             }
         }
-        return answer(&rec, best, ppMatch, pnIndex);
+        return best;
     }
 
     int answer(const Record* pRec, std::uint32_t position, Record** ppMatch, int* pnIndex) {
@@ -608,6 +761,9 @@ private:
         m_hashes.resize(m_hashes.size() + Traits::kMaxKeys);
         m_isDirty.push_back(false);
         m_positionOf.addLast(m_Recs);
+        if (m_pPartnerList != nullptr) {
+            m_partner.push_back(MatchIndex::kNone);
+        }
         return copy;
     }
 
@@ -694,6 +850,10 @@ private:
     MatchIndex m_index;
     std::uint32_t m_nIndexed = 0; // records below this position are in the index
     HeldAs m_heldAs = nullptr;
+    // The list this one is paired with, and per own position the partner's position there, or
+    // kNone.
+    CommRecordMgr* m_pPartnerList = nullptr;
+    std::vector<std::uint32_t> m_partner;
 };
 
 } // namespace twinleaf

@@ -166,6 +166,10 @@ public:
     // Writes one record to Outlook: creates the item when the list has no counterpart, rewrites
     // it when the counterpart differs. True when an item was created or rewritten.
     bool SaveRecord(const Record* pRec);
+    // Rewrites the item at that list position (from 0) with the record and puts the record in
+    // the list in place of what it held there, the list's Native block kept. False, with the
+    // list unchanged, when the item could not be written.
+    bool UpdateAndReplace(const Record* pRec, int nIndex);
     // Creates an item from the record and appends a copy of the record, without Native block,
     // to the list. The record passed in, its Native block included, is not touched.
     bool CreateAndAdd(const Record* pRec);
@@ -282,18 +286,25 @@ template <class Kind> bool OlItemUtil<Kind>::SaveRecord(const Record* pRec) {
     int position = 0;
     const int result = m_pRecs->FindMatch(pRec, &match, &position);
     if (result == kMatchDifferent && match != nullptr) {
-        // The list changes only once Outlook has the new values, so list and folder agree.
-        if (!UpdateItem(pRec, position)) {
-            return false;
-        }
-        void* native = match->Native;
-        const std::uint32_t nativeSize = match->NativeSize;
-        *match = *pRec;
-        match->Native = native;
-        match->NativeSize = nativeSize;
-        return true;
+        return UpdateAndReplace(pRec, position);
     }
     return result == kMatchNotFound && CreateAndAdd(pRec);
+}
+
+template <class Kind> bool OlItemUtil<Kind>::UpdateAndReplace(const Record* pRec, int nIndex) {
+    Record* stored = pRec == nullptr || m_pRecs == nullptr || nIndex < 0
+                         ? nullptr
+                         : m_pRecs->GetAt(static_cast<std::uint32_t>(nIndex));
+    // The list changes only once Outlook has the new values, so list and folder agree.
+    if (stored == nullptr || !UpdateItem(pRec, nIndex)) {
+        return false;
+    }
+    void* native = stored->Native;
+    const std::uint32_t nativeSize = stored->NativeSize;
+    *stored = *pRec;
+    stored->Native = native;
+    stored->NativeSize = nativeSize;
+    return true;
 }
 
 } // namespace twinleaf

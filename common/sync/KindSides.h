@@ -149,11 +149,11 @@ public:
 //                                          appointment bodies)
 //   openPalm(Palm&, options)               SetSwapName (contacts) and Open with the user id
 //   palmList(Palm&), outlookList(Outlook&) the two common lists
-//   compareBothWays(List& palm, List& outlook) each list's CompareWith against the other (or
-//                                          an equivalent that scales)
+//   compareBothWays(List& palm, List& outlook) pairs the records of the two lists one to one
+//                                          and sets both lists' CompareStatus
 //   save(Palm&)                            Save, with the file it writes
-// The facade and the access are called by the names every kind's classes share: WriteRecord,
-// AddRecord, UpdateRecord, Reload, SaveRecord, CreateAndAdd, UpdateItem; how the facade's last
+// The facade and the access are called by the names every kind's classes share: AddRecord,
+// UpdateRecord, Reload, CreateAndAdd, UpdateItem, UpdateAndReplace; how the facade's last
 // Open went comes from its IsOpen and GetLastError (which, after an Open that succeeded, says
 // what part of the file was left out).
 // An Outlook access that puts a record into an item's image and reads one back. The image type
@@ -223,19 +223,31 @@ public:
     RecordMatch findInOutlook(void* record) override { return find(heldOutlookList(), record); }
     RecordMatch findInPalm(void* record) override { return find(Kind::palmList(*m_palm), record); }
 
-    // A Palm record written over its Outlook counterpart keeps the counterpart's values that the
-    // Palm form could not hold.
+    // Outlook SaveRecord, with the record's partner as its counterpart: the lookup is made here,
+    // on the record itself, because only the list's own record is known as someone's partner. A
+    // Palm record written over its counterpart keeps the counterpart's values that the Palm form
+    // could not hold.
     bool saveRecord(void* record) override {
-        List& outlookList = heldOutlookList();
-        Record* match = nullptr;
-        if (outlookList.FindMatch(typed(record), &match) != kMatchDifferent || match == nullptr) {
-            return m_outlook->SaveRecord(typed(record));
+        const RecordMatch match = findInOutlook(record);
+        if (match.code == kMatchNotFound) {
+            return createItemFrom(record);
         }
-        Record whole = wholeOver(*typed(record), *match);
-        return m_outlook->SaveRecord(&whole);
+        if (match.code != kMatchDifferent || match.record == nullptr) {
+            return false;
+        }
+        Record whole = wholeOver(*typed(record), *typed(match.record));
+        return m_outlook->UpdateAndReplace(&whole, match.position);
     }
+    // The new item's record becomes the Palm record's partner, so that another Palm record with
+    // the same name makes an item of its own.
     bool createItemFrom(void* palmRecord) override {
-        return m_outlook->CreateAndAdd(typed(palmRecord));
+        List& outlookList = heldOutlookList();
+        const std::uint32_t before = outlookList.GetCount();
+        const bool created = m_outlook->CreateAndAdd(typed(palmRecord));
+        if (outlookList.GetCount() > before) {
+            outlookList.PairLastWith(Kind::palmList(*m_palm), typed(palmRecord));
+        }
+        return created;
     }
     bool updateItem(void* record, int position) override {
         const Record* stored =
@@ -247,8 +259,25 @@ public:
         return m_outlook->UpdateItem(&whole, position);
     }
 
-    bool writeRecord(void* record) override { return m_palm->WriteRecord(typed(record)); }
-    bool addRecord(void* record) override { return m_palm->AddRecord(typed(record)); }
+    // The facade's WriteRecord, with the record's partner as its counterpart (see saveRecord).
+    bool writeRecord(void* record) override {
+        const RecordMatch match = findInPalm(record);
+        if (match.code == kMatchNotFound) {
+            return addRecord(record);
+        }
+        return match.code == kMatchDifferent && updateRecord(record, match.position);
+    }
+    // The new Palm record becomes the Outlook record's partner. A record the facade listed but
+    // could not store is its partner too: it stands for that record until the run is reported.
+    bool addRecord(void* record) override {
+        List& palmList = Kind::palmList(*m_palm);
+        const std::uint32_t before = palmList.GetCount();
+        const bool added = m_palm->AddRecord(typed(record));
+        if (palmList.GetCount() > before) {
+            palmList.PairLastWith(heldOutlookList(), typed(record));
+        }
+        return added;
+    }
     bool updateRecord(void* record, int position) override {
         return m_palm->UpdateRecord(typed(record), position);
     }

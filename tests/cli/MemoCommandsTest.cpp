@@ -110,6 +110,50 @@ TEST_F(MemoCommands, CompareAndSyncPalmToOutlook) {
         << result.err;
 }
 
+// Memos whose first lines agree are candidates for each other, yet each pairs with one memo only:
+// the second "Dentist" memo becomes an item of its own in either direction, never written over
+// the first one's.
+TEST_F(MemoCommands, MemosOfOneSubjectPairOneToOne) {
+    std::string file = std::string("\x00\x01\x50\x4d", 4) + test::cstring("C:\\Palm\\memopad.dat") +
+                       test::cstring("") + test::categoryBlock({}) +
+                       test::schema(6, {1, 1, 1, 5, 6, 1}, 64) + le32(12);
+    file += intField(1) + intField(0) + intField(1) + textField("Dentist\r\n10 March") +
+            intField(0, 6) + intField(0);
+    file += intField(2) + intField(0) + intField(2) + textField("Dentist\r\n10 June") +
+            intField(0, 6) + intField(0);
+    test::writeBytes(palmFile(), file);
+    std::filesystem::remove(notes() / "shopping.ics");
+    test::writeBytes(notes() / "dentist.ics",
+                     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                     "BEGIN:VJOURNAL\r\nUID:dentist\r\nSUMMARY:Dentist\r\n"
+                     "DESCRIPTION:Dentist\\n10 March\r\nEND:VJOURNAL\r\nEND:VCALENDAR\r\n");
+
+    test::CommandRun result = run({"compare", "memos"});
+    EXPECT_NE(result.out.find("same       Dentist  10 March"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("new        Dentist  10 June"), std::string::npos) << result.out;
+    result = run({"sync", "memos", "--mode", "p2o", "--select", "all"});
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_NE(result.out.find("1 records updated."), std::string::npos) << result.out;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(notes()), {}), 2);
+    result = run({"compare", "memos", "--json"});
+    EXPECT_EQ(result.out.find("\"new\""), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("\"different\""), std::string::npos) << result.out;
+
+    test::writeBytes(notes() / "dentist-again.ics",
+                     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                     "BEGIN:VJOURNAL\r\nUID:dentist-again\r\nSUMMARY:Dentist\r\n"
+                     "DESCRIPTION:Dentist\\n10 September\r\nEND:VJOURNAL\r\nEND:VCALENDAR\r\n");
+    result = run({"sync", "memos", "--mode", "o2p", "--select", "all"});
+    ASSERT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_NE(result.out.find("1 records updated."), std::string::npos) << result.out;
+    result = run({"show", "palm", "memos", "--file", palmFile().string(), "--json"});
+    for (const char* date : {"10 March", "10 June", "10 September"}) {
+        EXPECT_NE(result.out.find(date), std::string::npos) << date << "\n" << result.out;
+    }
+    result = run({"sync", "memos", "--mode", "all"});
+    EXPECT_NE(result.out.find("0 records updated."), std::string::npos) << result.out;
+}
+
 // The conflict alert on a terminal shows the memo pair, each text on its record's one line.
 TEST_F(MemoCommands, AConflictShowsTheMemoPair) {
     const test::CommandRun result = run({"sync", "memos", "--mode", "all"});

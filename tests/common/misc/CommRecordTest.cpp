@@ -1,4 +1,5 @@
 #include "common/misc/CommAddr.h"
+#include "common/misc/CommNote.h"
 #include "platform/text/FieldText.h"
 
 #include <algorithm>
@@ -213,39 +214,206 @@ TEST(CommRecordMgr, FindsARecordFilledInPlaceAfterItWasAdded) {
     EXPECT_EQ(list.FindMatch(&blank, nullptr, &position), kMatchNotFound);
 }
 
-TEST(CommRecordMgr, ComparingSetsTheStatusesOfTheWalkedRule) {
-    ContactGenerator generator(7);
-    CommAddrMgr palm;
-    CommAddrMgr outlook;
-    fill(palm, generator, 300);
-    fill(outlook, generator, 300);
-    const auto walked = [](CommAddrMgr& own, CommAddrMgr& other) {
-        std::vector<int> statuses;
-        for (std::uint32_t i = 0; i < own.GetCount(); ++i) {
-            statuses.push_back(CompareStatusFor(other.FindMatchByWalking(own.GetAt(i))));
+// The pairing walked record by record: each record of `first`, in list order, takes the first
+// record of `second` that shares a key with it, is the same and has no partner yet; then each
+// record still alone takes the first that shares a key and has no partner. Per record of
+// `first`, its partner's position in `second`, or -1.
+std::vector<int> pairByWalking(CommAddrMgr& first, CommAddrMgr& second) {
+    const auto shareKey = [](const CommAddrRec& a, const CommAddrRec& b) {
+        MatchKey keysA[AddrRecordTraits::kMaxKeys];
+        MatchKey keysB[AddrRecordTraits::kMaxKeys];
+        const std::size_t countA = AddrRecordTraits::Keys(a, keysA);
+        const std::size_t countB = AddrRecordTraits::Keys(b, keysB);
+        for (std::size_t i = 0; i < countA; ++i) {
+            for (std::size_t j = 0; j < countB; ++j) {
+                if (SameKey(keysA[i], keysB[j])) {
+                    return true;
+                }
+            }
         }
-        return statuses;
+        return false;
     };
-    const std::vector<int> ofPalm = walked(palm, outlook);
-    const std::vector<int> ofOutlook = walked(outlook, palm);
-    ASSERT_NE(std::count(ofPalm.begin(), ofPalm.end(), 1), 0); // new
-    ASSERT_NE(std::count(ofPalm.begin(), ofPalm.end(), 2), 0); // different
-    // Checks the statuses, then marks them all unset for the next way of comparing.
-    const auto expectStatuses = [](CommAddrMgr& list, const std::vector<int>& expected) {
-        for (std::uint32_t i = 0; i < list.GetCount(); ++i) {
-            EXPECT_EQ(list.GetAt(i)->CompareStatus, expected[i]) << "record " << i;
-            list.GetAt(i)->CompareStatus = 99;
+    std::vector<int> partners(first.GetCount(), -1);
+    std::vector<bool> taken(second.GetCount(), false);
+    for (const bool sameOnly : {true, false}) {
+        for (std::uint32_t i = 0; i < first.GetCount(); ++i) {
+            for (std::uint32_t j = 0; j < second.GetCount() && partners[i] < 0; ++j) {
+                const CommAddrRec& a = *first.GetAt(i);
+                const CommAddrRec& b = *second.GetAt(j);
+                if (!taken[j] && shareKey(a, b) &&
+                    (!sameOnly || FieldsEqual(AddrRecordTraits::Fields(), &a, &b))) {
+                    partners[i] = static_cast<int>(j);
+                    taken[j] = true;
+                }
+            }
         }
+    }
+    return partners;
+}
+
+// Comparing both ways pairs the records one to one as the walk does, sets both lists' statuses
+// from the pairs, and from then on FindMatch answers a record of the other list with its partner.
+TEST(CommRecordMgr, ComparingPairsRecordsOneToOneAsTheWalkDoes) {
+    for (unsigned seed : {7u, 8u, 20261213u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ContactGenerator generator(seed);
+        CommAddrMgr palm;
+        CommAddrMgr outlook;
+        fill(palm, generator, 300);
+        fill(outlook, generator, 200);
+        for (std::uint32_t i = 0; i < palm.GetCount(); i += 3) {
+            outlook.AddCopy(palm.GetAt(i)); // pairs that are the same, unless taken before
+        }
+        const std::vector<int> partners = pairByWalking(palm, outlook);
+        // Records whose first candidate was taken by an earlier record: the old rule would
+        // have written both onto one.
+        int displaced = 0;
+        for (std::uint32_t i = 0; i < palm.GetCount(); ++i) {
+            int firstCandidate = -1;
+            outlook.FindMatchByWalking(palm.GetAt(i), nullptr, &firstCandidate);
+            displaced += firstCandidate != partners[i] ? 1 : 0;
+        }
+        ASSERT_GT(displaced, 20) << "the generated lists must repeat keys";
+
+        CommAddrMgr::CompareBothWays(palm, outlook);
+        std::vector<int> ofOutlook(outlook.GetCount(), -1);
+        int statuses[3] = {};
+        for (std::uint32_t i = 0; i < palm.GetCount(); ++i) {
+            SCOPED_TRACE("Palm record " + std::to_string(i));
+            CommAddrRec* rec = palm.GetAt(i);
+            CommAddrRec* match = nullptr;
+            int position = -7;
+            const int result = outlook.FindMatch(rec, &match, &position);
+            if (partners[i] < 0) {
+                EXPECT_EQ(result, kMatchNotFound);
+                EXPECT_EQ(rec->CompareStatus, 1);
+                ++statuses[1];
+                continue;
+            }
+            ofOutlook[static_cast<std::size_t>(partners[i])] = static_cast<int>(i);
+            EXPECT_EQ(position, partners[i]);
+            EXPECT_EQ(match, outlook.GetAt(static_cast<std::uint32_t>(partners[i])));
+            const bool same = FieldsEqual(AddrRecordTraits::Fields(), rec, match);
+            EXPECT_EQ(result, same ? kMatchSame : kMatchDifferent);
+            EXPECT_EQ(rec->CompareStatus, same ? 0 : 2);
+            EXPECT_EQ(match->CompareStatus, rec->CompareStatus);
+            ++statuses[rec->CompareStatus];
+        }
+        for (std::uint32_t j = 0; j < outlook.GetCount(); ++j) {
+            SCOPED_TRACE("Outlook record " + std::to_string(j));
+            int position = -7;
+            const int result = palm.FindMatch(outlook.GetAt(j), nullptr, &position);
+            const int expected = ofOutlook[j];
+            EXPECT_EQ(result == kMatchNotFound ? -1 : position, expected);
+            if (expected < 0) {
+                EXPECT_EQ(outlook.GetAt(j)->CompareStatus, 1);
+            }
+        }
+        EXPECT_GT(statuses[0], 20);
+        EXPECT_GT(statuses[1], 20);
+        EXPECT_GT(statuses[2], 20);
+    }
+}
+
+CommNoteRec memo(const char* subject, const char* text = "") {
+    CommNoteRec rec{};
+    copyToField(rec.Subject, subject);
+    copyToField(rec.Note, text);
+    return rec;
+}
+
+// Memos are candidates for each other by subject alone, which makes repeated keys plain to see.
+TEST(CommRecordMgr, RepeatedKeysPairInListOrderAndTheRestAreNew) {
+    struct PairCase {
+        const char* name;
+        std::vector<const char*> palm;
+        std::vector<const char*> outlook;
+        std::vector<int> partners; // per Palm record, -1: new
     };
-    expectStatuses(palm, std::vector<int>(palm.GetCount(), 0));
-    expectStatuses(outlook, std::vector<int>(outlook.GetCount(), 0));
-    ASSERT_TRUE(palm.CompareWith(&outlook));
-    ASSERT_TRUE(outlook.CompareWith(&palm));
-    expectStatuses(palm, ofPalm);
-    expectStatuses(outlook, ofOutlook);
-    CommAddrMgr::CompareBothWays(palm, outlook); // both directions at once
-    expectStatuses(palm, ofPalm);
-    expectStatuses(outlook, ofOutlook);
+    const PairCase cases[] = {
+        {"two of one name pair in order", {"Dentist", "Dentist"}, {"Dentist", "Dentist"}, {0, 1}},
+        {"a third on Palm is new",
+         {"Dentist", "Dentist", "Dentist"},
+         {"Dentist", "Dentist"},
+         {0, 1, -1}},
+        {"a second on Outlook is new", {"Dentist"}, {"Dentist", "Dentist"}, {0}},
+        {"the first free one in list order",
+         {"A", "B", "A", "A"},
+         {"B", "A", "C", "A"},
+         {1, 0, 3, -1}},
+        {"the same one first, in whatever order", {"A", "A=", "A"}, {"A", "A", "A="}, {0, 2, 1}},
+        {"nothing shared", {"A", ""}, {"B"}, {-1, -1}},
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommNoteMgr palm;
+        CommNoteMgr outlook;
+        // "A=" is a memo "A" whose text is the same on both sides.
+        const auto add = [](CommNoteMgr& list, std::string subject, const char* text) {
+            const bool same = !subject.empty() && subject.back() == '=';
+            if (same) {
+                subject.pop_back();
+            }
+            const CommNoteRec rec = memo(subject.c_str(), same ? "the same" : text);
+            list.AddCopy(&rec);
+        };
+        for (const char* subject : c.palm) {
+            add(palm, subject, "on Palm");
+        }
+        for (const char* subject : c.outlook) {
+            add(outlook, subject, "on Outlook");
+        }
+        CommNoteMgr::CompareBothWays(palm, outlook);
+        std::vector<int> partners;
+        std::vector<int> outlookStatuses(outlook.GetCount(), 1);
+        for (std::uint32_t i = 0; i < palm.GetCount(); ++i) {
+            int position = -7;
+            const int result = outlook.FindMatch(palm.GetAt(i), nullptr, &position);
+            partners.push_back(result == kMatchNotFound ? -1 : position);
+            const int status = result == kMatchNotFound ? 1 : result == kMatchSame ? 0 : 2;
+            EXPECT_EQ(palm.GetAt(i)->CompareStatus, status) << i;
+            if (result != kMatchNotFound) {
+                outlookStatuses[static_cast<std::size_t>(position)] = status;
+                EXPECT_EQ(status == 0, palm.GetAt(i)->Note.view() == "the same") << i;
+            }
+        }
+        EXPECT_EQ(partners, c.partners);
+        for (std::uint32_t j = 0; j < outlook.GetCount(); ++j) {
+            EXPECT_EQ(outlook.GetAt(j)->CompareStatus, outlookStatuses[j]) << j;
+        }
+    }
+}
+
+// A record written from a record of the other list is its partner: a second record of the same
+// name is not matched with it and gets a record of its own. Emptying a list undoes the pairs, and
+// what the pairing skipped is found again.
+TEST(CommRecordMgr, AWrittenRecordIsItsSourcesPartnerUntilAListIsEmptied) {
+    CommNoteMgr palm;
+    CommNoteMgr outlook;
+    const CommNoteRec dentist = memo("Dentist", "10 March");
+    const CommNoteRec later = memo("Dentist", "10 June");
+    palm.AddCopy(&dentist);
+    palm.AddCopy(&later);
+    CommNoteMgr::CompareBothWays(palm, outlook);
+
+    for (std::uint32_t i = 0; i < palm.GetCount(); ++i) {
+        ASSERT_EQ(outlook.FindMatch(palm.GetAt(i)), kMatchNotFound) << i;
+        outlook.AddCopy(palm.GetAt(i));
+        outlook.PairLastWith(palm, palm.GetAt(i));
+    }
+    ASSERT_EQ(outlook.GetCount(), 2u);
+    int position = -7;
+    EXPECT_EQ(outlook.FindMatch(palm.GetAt(1), nullptr, &position), kMatchSame);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(palm.FindMatch(outlook.GetAt(0), nullptr, &position), kMatchSame);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(outlook.FindMatch(&dentist), kMatchNotFound) << "every Dentist has a partner";
+    EXPECT_EQ(outlook.PartnerAt(1), palm.GetAt(1));
+
+    palm.RemoveAll();
+    EXPECT_EQ(outlook.PartnerAt(1), nullptr);
+    EXPECT_EQ(outlook.FindMatch(&later, nullptr, &position), kMatchDifferent);
+    EXPECT_EQ(position, 0) << "the first Dentist is a candidate again";
 }
 
 } // namespace

@@ -40,8 +40,8 @@ struct MapRecordingAccess {
     bool Reload() { return true; }
     CommAddrMgr* GetRecords() { return &list; }
     void SetCustomMap(const std::int32_t* map) { customMap = map; }
-    CommAddrRec written{}; // the last record handed to SaveRecord or UpdateItem
-    bool SaveRecord(const CommAddrRec* rec) {
+    CommAddrRec written{}; // the last record handed to UpdateAndReplace or UpdateItem
+    bool UpdateAndReplace(const CommAddrRec* rec, int) {
         written = *rec;
         return false;
     }
