@@ -1,8 +1,8 @@
-// What makes two matched records "different": the compared fields whose values disagree, for
-// compare to show beside each different pair.
+// What makes two paired records "different": the fields whose values disagree as the comparison
+// counts them, for compare to show beside each different pair.
 #pragma once
 
-#include "common/sync/KindTable.h"
+#include "common/sync/SyncController.h"
 
 #include <string>
 #include <vector>
@@ -15,10 +15,8 @@ struct DifferingPair {
     std::vector<std::string> fields; // display names of the fields, in table order
 };
 
-// For each Palm row whose status is "different", in row order: its counterpart among the Outlook
-// rows (the first in list order that shares a matching key, as the comparison takes it) and the
-// compared fields in which the two disagree. Kinds without records answer nothing.
-std::vector<DifferingPair> differingPairs(DataKind kind, const std::vector<void*>& palm,
-                                          const std::vector<void*>& outlook);
+// For each Palm row of an open kind whose partner differs, in row order: the partner the
+// comparison paired it with and the fields in which the two disagree.
+std::vector<DifferingPair> differingPairs(SyncController& controller, DataKind kind);
 
 } // namespace twinleaf::cli

@@ -440,10 +440,7 @@ int runCompare(const std::vector<std::string>& args, CommandContext& context) {
     } else {
         printSideBySide(context.out, kind, palm, outlook, outputColumns());
         if (wanted[2]) {
-            printDifferingFields(
-                context.out, kind,
-                differingPairs(kind, session.controller().Rows(kind, ViewSide::Palm),
-                               session.controller().Rows(kind, ViewSide::Outlook)));
+            printDifferingFields(context.out, kind, differingPairs(session.controller(), kind));
         }
     }
     return session.ui().errorShown() || !session.sidesReadable() ? kExitError : kExitOk;

@@ -205,6 +205,21 @@ void SyncController::reportMissingFile(DataKind kind) {
         "Warning", win::MB_ICONWARNING);
 }
 
+RecordMatch SyncController::Counterpart(DataKind kind, ViewSide side, void* record) {
+    KindSides* sides = state(kind).sides.get();
+    if (sides == nullptr) {
+        return {};
+    }
+    return side == ViewSide::Palm ? sides->findInOutlook(record) : sides->findInPalm(record);
+}
+
+std::vector<FieldChange> SyncController::Differences(DataKind kind, void* palmRecord,
+                                                     void* outlookRecord) {
+    KindSides* sides = state(kind).sides.get();
+    return sides == nullptr ? std::vector<FieldChange>{}
+                            : sides->changedFields(palmRecord, outlookRecord);
+}
+
 void SyncController::LoadPalmSide(DataKind kind, bool reload) {
     KindState& kindState = state(kind);
     if (reload) {

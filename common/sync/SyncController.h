@@ -115,6 +115,12 @@ public:
     const std::vector<void*>& Rows(DataKind kind, ViewSide side) const;
     // How completely a side was read at its last load.
     SideRead ReadOf(DataKind kind, ViewSide side) const;
+    // The record of the other side that a record of `side`'s rows is paired with: kMatchSame or
+    // kMatchDifferent with it, kMatchNotFound when it has none.
+    RecordMatch Counterpart(DataKind kind, ViewSide side, void* record);
+    // The fields in which the two records of a pair differ as the comparison counts them: what
+    // writing the Palm record over the Outlook one would change.
+    std::vector<FieldChange> Differences(DataKind kind, void* palmRecord, void* outlookRecord);
 
 private:
     struct KindState {
