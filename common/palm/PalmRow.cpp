@@ -693,14 +693,23 @@ bool PmDBUtil::WriteRow(const RowCodec& codec, const void* record) {
         m_reader = saved;
         m_reading = wasReading;
     }
+    // A row that changed goes out with every number under the type list's tag: only a row left
+    // as it was keeps the tags it was read with.
+    bool rowChanged = !haveOriginal;
+    for (std::size_t index = 0; !rowChanged && index < codec.fields.size(); ++index) {
+        rowChanged = !sameField(codec.fields[index], original->data(), bytes);
+    }
     bool ok = true;
     for (std::int32_t i = 0; ok && i < m_schema.fieldsPerRow; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const bool known = index < codec.fields.size();
+        const bool number = known && (codec.fields[index].kind == RowValue::Int ||
+                                      codec.fields[index].kind == RowValue::Bool ||
+                                      codec.fields[index].kind == RowValue::Date);
         const bool unchanged =
             haveOriginal && (!known || sameField(codec.fields[index], original->data(), bytes));
         m_saveChanges = m_saveChanges || !unchanged;
-        if (haveOriginal) {
+        if (haveOriginal && !(number && rowChanged)) {
             const std::size_t start = m_fieldStarts[index];
             const std::span<const std::uint8_t> field =
                 Loaded(start, m_fieldStarts[index + 1] - start);

@@ -197,7 +197,7 @@ TEST(PmDateUtil, SaveInPlaceWritesTheLoadedFileAndLeavesItAloneWhenNothingChange
 // Palm Desktop's own date books tag the end time as a date (3) where their type list gives an
 // integer (1). Such a row loads, goes back as read while unchanged, and a changed end time goes out
 // under the list's tag.
-TEST(PmDateUtil, AnEndTimeUnderTheDateTagLoadsAndKeepsItsTagUntilChanged) {
+TEST(PmDateUtil, AnEndTimeUnderTheDateTagLoadsAndKeepsItsTagUntilTheRowChanges) {
     DateRowFields asDate = rowOf(1, "end tagged as a date", repeatField(0, ""));
     asDate.endTag = 3;
     const DateRowFields asListed = rowOf(2, "end tagged as listed", repeatField(0, ""));
@@ -209,11 +209,16 @@ TEST(PmDateUtil, AnEndTimeUnderTheDateTagLoadsAndKeepsItsTagUntilChanged) {
     EXPECT_EQ(file.GetRecords()->At(0)->EndTime, 2000);
     EXPECT_SAME_BYTES(original, savedBytes(file));
 
+    // A row that changes goes out as the type list says, even where the change is elsewhere.
+    copyToField(file.GetRecords()->At(0)->Description, "renamed");
+    DateRowFields renamed = asDate;
+    renamed.description = "renamed";
+    renamed.endTag = 1;
+    EXPECT_SAME_BYTES(test::dateFile({renamed, asListed}), savedBytes(file));
+
     file.GetRecords()->At(0)->EndTime = 2400;
-    DateRowFields changed = asDate;
-    changed.end = 2400;
-    changed.endTag = 1;
-    EXPECT_SAME_BYTES(test::dateFile({changed, asListed}), savedBytes(file));
+    renamed.end = 2400;
+    EXPECT_SAME_BYTES(test::dateFile({renamed, asListed}), savedBytes(file));
 }
 
 // Only the three number tags are taken for a 4-byte field: any other ends the rows there.

@@ -308,8 +308,8 @@ std::size_t replaceEvery(std::string& bytes, const std::string& from, const std:
 
 // Palm Desktop tags the private flag of its extended rows as an integer (1) where the type list
 // gives a flag (6). Two private rows written by our writer are patched so; the file loads, its
-// facade lists both rows, an unchanged save gives the patched bytes back, and the one flag the
-// program changes goes out under the list's tag.
+// facade lists both rows, an unchanged save gives the patched bytes back, and the one row the
+// program changes goes out with its flag under the list's tag.
 template <class File, class Info> void loadsThePrivateFlagUnderTheIntegerTag() {
     using Rec = std::remove_pointer_t<decltype(std::declval<File&>().GetRecords()->At(0))>;
     TempDir dir;
@@ -354,7 +354,7 @@ template <class File, class Info> void loadsThePrivateFlagUnderTheIntegerTag() {
                      intField(0, 6) + le32(palm::kFieldBlobFirst));
     ASSERT_TRUE(file.SaveToBytes(saved)) << file.GetLastError();
     EXPECT_SAME_BYTES(expected, std::string(saved.begin(), saved.end()))
-        << "only the changed flag takes the type list's tag";
+        << "only the changed row takes the type list's tag";
 
     Info info;
     ASSERT_TRUE(info.OpenPath(path.c_str())) << info.GetLastError();
