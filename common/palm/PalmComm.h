@@ -199,11 +199,10 @@ private:
     bool SkipField(std::int32_t index);
     bool DecodeRow(const RowCodec& codec, std::int32_t fieldsPerRow, std::uint8_t* record,
                    std::vector<std::size_t>* fieldStarts);
-    bool DecodeField(const RowField& field, std::size_t index, std::uint8_t* record);
-    // The tag of a 4-byte field: the file's type list's when it gives a 4-byte type there, else
-    // the one of the record's kind of value.
+    bool DecodeField(const RowField& field, std::uint8_t* record);
+    // The tag a 4-byte field is written under: the file's type list's when it gives a 4-byte type
+    // there, else the one of the record's kind of value.
     std::int32_t NumberTag(std::size_t index, RowValue kind) const;
-    bool ReadNumberField(std::int32_t expectedTag, std::int32_t& value);
     void ReleaseRow(const RowCodec& codec, std::uint8_t* record);
     bool EncodeField(const RowField& field, std::size_t index, const std::uint8_t* record);
     // `head` is the field's tag with its exception count and dates, written as given.

@@ -16,8 +16,8 @@ namespace palm {
 inline constexpr std::uint32_t kDateVersionTag = 0x44420100; // bytes 00 01 42 44
 inline constexpr Schema kDateSchema = {54, 15, 0, 1, 2};
 inline constexpr int kDateFieldCount = 15;
-// The type list Palm Desktop writes: the end time is listed as an integer, not as a date, and is
-// tagged so in every row.
+// The type list Palm Desktop writes: the end time is listed as an integer, not as a date, though
+// its rows often carry the end time under the date's tag; the reader takes either.
 inline constexpr std::array<std::int16_t, kDateFieldCount> kDateFieldTypes = {
     1, 1, 1, 3, 1, 5, 1, 5, 6, 6, 1, 6, 1, 1, 8};
 // The end date of a repeat without end: 31 December 2031, 15:59:59 UTC.

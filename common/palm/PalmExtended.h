@@ -29,7 +29,8 @@ inline constexpr std::size_t kHeaderCounterOffset = 12;
 inline constexpr std::int32_t kFirstSequenceNo = 0x1000;
 inline constexpr std::int32_t kMaxHeaderCounter = 0xFFFF;
 // Every extended row begins with record id, sequence number, status, entry index, position,
-// category, private flag and four blobs.
+// category, private flag and four blobs. Palm Desktop lists the private flag as a flag (6) but
+// tags it as an integer (1) in the rows of its own files; the reader takes either.
 inline constexpr int kExtendedPrefixFields = 11;
 inline constexpr std::array<std::int16_t, kExtendedPrefixFields> kExtendedPrefixTypes = {
     1, 1, 1, 1, 1, 1, 6, 64, 65, 66, 67};

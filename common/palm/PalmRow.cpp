@@ -429,24 +429,7 @@ std::int32_t PmDBUtil::NumberTag(std::size_t index, RowValue kind) const {
                                     : palm::kFieldInteger;
 }
 
-// Readers of these files take a 4-byte field only under the tag its file's type list gives it, so
-// a field under another tag is as damaged to them as to us.
-bool PmDBUtil::ReadNumberField(std::int32_t expectedTag, std::int32_t& value) {
-    std::int32_t tag = 0;
-    if (!ReadFieldTag(tag)) {
-        return false;
-    }
-    if (tag != expectedTag) {
-        return SetReason("tag " + std::to_string(tag) + " where the file's type list gives " +
-                         std::to_string(expectedTag));
-    }
-    if (!m_reader.i32(value)) {
-        return SetReason("ends inside a number");
-    }
-    return true;
-}
-
-bool PmDBUtil::DecodeField(const RowField& field, std::size_t index, std::uint8_t* record) {
+bool PmDBUtil::DecodeField(const RowField& field, std::uint8_t* record) {
     std::uint8_t* at = record + field.offset;
     switch (field.kind) {
     case RowValue::Text:
@@ -468,9 +451,12 @@ bool PmDBUtil::DecodeField(const RowField& field, std::size_t index, std::uint8_
     case RowValue::Date:
         break;
     }
+    // A 4-byte field is taken under any of the three number tags, whatever the type list gives:
+    // Palm Desktop's own files tag a date book's end time as a date where the list says integer,
+    // and an extended row's private flag as an integer where the list says flag. Only the writer
+    // follows the list, and a field left unchanged goes back under the tag it was read with.
     std::int32_t value = 0;
-    return ReadNumberField(NumberTag(index, field.kind), value) &&
-           (std::memcpy(at, &value, sizeof value), true);
+    return ReadIntField(value) && (std::memcpy(at, &value, sizeof value), true);
 }
 
 void PmDBUtil::ReleaseRow(const RowCodec& codec, std::uint8_t* record) {
@@ -494,9 +480,8 @@ bool PmDBUtil::DecodeRow(const RowCodec& codec, std::int32_t fieldsPerRow, std::
             fieldStarts->push_back(m_reader.offset());
         }
         const auto index = static_cast<std::size_t>(i);
-        const bool ok = index < codec.fields.size()
-                            ? DecodeField(codec.fields[index], index, record)
-                            : SkipField(i);
+        const bool ok =
+            index < codec.fields.size() ? DecodeField(codec.fields[index], record) : SkipField(i);
         if (!ok) {
             m_reason = "field " + std::to_string(i) + ": " + m_reason;
             ReleaseRow(codec, record);
@@ -708,14 +693,23 @@ bool PmDBUtil::WriteRow(const RowCodec& codec, const void* record) {
         m_reader = saved;
         m_reading = wasReading;
     }
+    // A row that changed goes out with every number under the type list's tag: only a row left
+    // as it was keeps the tags it was read with.
+    bool rowChanged = !haveOriginal;
+    for (std::size_t index = 0; !rowChanged && index < codec.fields.size(); ++index) {
+        rowChanged = !sameField(codec.fields[index], original->data(), bytes);
+    }
     bool ok = true;
     for (std::int32_t i = 0; ok && i < m_schema.fieldsPerRow; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const bool known = index < codec.fields.size();
+        const bool number = known && (codec.fields[index].kind == RowValue::Int ||
+                                      codec.fields[index].kind == RowValue::Bool ||
+                                      codec.fields[index].kind == RowValue::Date);
         const bool unchanged =
             haveOriginal && (!known || sameField(codec.fields[index], original->data(), bytes));
         m_saveChanges = m_saveChanges || !unchanged;
-        if (haveOriginal) {
+        if (haveOriginal && !(number && rowChanged)) {
             const std::size_t start = m_fieldStarts[index];
             const std::span<const std::uint8_t> field =
                 Loaded(start, m_fieldStarts[index + 1] - start);

@@ -97,7 +97,8 @@ TEST(PmDateKind, CommonPatternsAsTheDateBookHoldsThem) {
         EXPECT_EQ(row.Repeat.MonthIndex, c.palm.MonthIndex);
         EXPECT_EQ(row.Repeat.DateNumber, c.palm.DateNumber);
         common.StartDateTime = common.EndDateTime = test::systemTime(2024, 1, 1);
-        EXPECT_EQ(PmDateKind::Unheld(common, PalmFormat::Classic).empty(), c.common.RepeatType != 5);
+        EXPECT_EQ(PmDateKind::Unheld(common, PalmFormat::Classic).empty(),
+                  c.common.RepeatType != 5);
     }
 }
 
@@ -300,6 +301,27 @@ TEST_F(PmDateInfoOnFile, SavingWithoutChangesLeavesTheFileAlone) {
     ASSERT_TRUE(m_info.Save()) << m_info.GetLastError();
     EXPECT_SAME_BYTES(test::dateFile(mixedRows()), readBytes(path()));
     EXPECT_FALSE(std::filesystem::exists(backupPathFor(path())));
+}
+
+// Palm Desktop's own date books tag every end time as a date where the type list gives an integer.
+TEST(PmDateInfo, OpensADateBookWhoseEndTimesCarryTheDateTag) {
+    std::vector<DateRowFields> rows = mixedRows();
+    for (DateRowFields& row : rows) {
+        row.endTag = 3;
+    }
+    TempDir dir;
+    const auto path = dir.path() / "datebook.dat";
+    writeBytes(path, test::dateFile(rows));
+    PmDateInfo info;
+    ASSERT_TRUE(info.OpenPath(path.c_str())) << info.GetLastError();
+    EXPECT_EQ(info.GetFormat(), PalmFormat::Classic);
+    EXPECT_EQ(info.GetClassic()->GetRecords()->Count(), 7u);
+    ASSERT_EQ(info.GetCommMgr()->GetCount(), 3u);
+    const CommDateRec& standup = *info.GetCommMgr()->GetAt(0);
+    EXPECT_STREQ(standup.Description, "Standup");
+    EXPECT_EQ(standup.EndDateTime.wHour, 10);
+    ASSERT_TRUE(info.Save()) << info.GetLastError();
+    EXPECT_SAME_BYTES(test::dateFile(rows), readBytes(path));
 }
 
 // The file names the Windows path Palm Desktop last saved it under; the save goes to the file

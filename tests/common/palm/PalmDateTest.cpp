@@ -194,21 +194,61 @@ TEST(PmDateUtil, SaveInPlaceWritesTheLoadedFileAndLeavesItAloneWhenNothingChange
     EXPECT_SAME_BYTES(original, readBytes(backupPathFor(path)));
 }
 
-TEST(PmDateUtil, FourByteFieldsTakeTheTagOfTheFilesTypeList) {
-    DateRowFields mistagged = rowOf(1, "end tagged as a date", repeatField(0, ""));
-    mistagged.endTag = 3;
+// Palm Desktop's own date books tag the end time as a date (3) where their type list gives an
+// integer (1). Such a row loads, goes back as read while unchanged, and a changed end time goes out
+// under the list's tag.
+TEST(PmDateUtil, AnEndTimeUnderTheDateTagLoadsAndKeepsItsTagUntilTheRowChanges) {
+    DateRowFields asDate = rowOf(1, "end tagged as a date", repeatField(0, ""));
+    asDate.endTag = 3;
+    const DateRowFields asListed = rowOf(2, "end tagged as listed", repeatField(0, ""));
+    const std::string original = test::dateFile({asDate, asListed});
     PmDateUtil file;
-    ASSERT_TRUE(
-        file.LoadBytes(bytesOf(test::dateFile({rowOf(2, "fine", repeatField(0, "")), mistagged})),
-                       "datebook.dat"));
-    EXPECT_EQ(file.GetLoadResult(), LoadResult::Partial);
-    EXPECT_EQ(file.GetRecords()->Count(), 1u);
-    EXPECT_NE(file.GetLastError().find("record 2"), std::string::npos) << file.GetLastError();
-    EXPECT_NE(file.GetLastError().find("tag 3 where the file's type list gives 1"),
-              std::string::npos)
-        << file.GetLastError();
+    ASSERT_TRUE(file.LoadBytes(bytesOf(original), "datebook.dat")) << file.GetLastError();
+    EXPECT_EQ(file.GetLoadResult(), LoadResult::Complete) << file.GetLastError();
+    ASSERT_EQ(file.GetRecords()->Count(), 2u);
+    EXPECT_EQ(file.GetRecords()->At(0)->EndTime, 2000);
+    EXPECT_SAME_BYTES(original, savedBytes(file));
 
-    // A file that lists the end time as a date has it written as one.
+    // A row that changes goes out as the type list says, even where the change is elsewhere.
+    copyToField(file.GetRecords()->At(0)->Description, "renamed");
+    DateRowFields renamed = asDate;
+    renamed.description = "renamed";
+    renamed.endTag = 1;
+    EXPECT_SAME_BYTES(test::dateFile({renamed, asListed}), savedBytes(file));
+
+    file.GetRecords()->At(0)->EndTime = 2400;
+    renamed.end = 2400;
+    EXPECT_SAME_BYTES(test::dateFile({renamed, asListed}), savedBytes(file));
+}
+
+// Only the three number tags are taken for a 4-byte field: any other ends the rows there.
+TEST(PmDateUtil, AnEndTimeUnderATagThatIsNoNumberEndsTheRows) {
+    struct Case {
+        const char* name;
+        std::int32_t tag;
+    };
+    const Case cases[] = {
+        {"text", 5}, {"repeat", 8}, {"none", 0}, {"between the number tags", 2}, {"blob", 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DateRowFields mistagged = rowOf(2, "mistagged", repeatField(0, ""));
+        mistagged.endTag = c.tag;
+        PmDateUtil file;
+        ASSERT_TRUE(file.LoadBytes(
+            bytesOf(test::dateFile({rowOf(1, "fine", repeatField(0, "")), mistagged})),
+            "datebook.dat"));
+        EXPECT_EQ(file.GetLoadResult(), LoadResult::Partial);
+        EXPECT_EQ(file.GetRecords()->Count(), 1u);
+        EXPECT_NE(file.GetLastError().find("record 2"), std::string::npos) << file.GetLastError();
+        EXPECT_NE(file.GetLastError().find("field 4: tag " + std::to_string(c.tag) +
+                                           " where a number belongs"),
+                  std::string::npos)
+            << file.GetLastError();
+    }
+}
+
+// A file that lists the end time as a date has it written as one in a new row.
+TEST(PmDateUtil, ANewRowTakesTheTagsOfTheFilesTypeList) {
     std::vector<std::int16_t> types = test::dateTypes();
     types[4] = 3;
     const std::string header = test::dateHeader("C:\\Palm\\datebook.dat", types);

@@ -1,15 +1,24 @@
 #include "common/palm/PalmExtended.h"
 
+#include "common/palm/PalmAddrEx.h"
+#include "common/palm/PalmAddrInfo.h"
+#include "common/palm/PalmDateEx.h"
+#include "common/palm/PalmDateInfo.h"
 #include "common/palm/PalmExtendedBuilder.h"
 #include "common/palm/PalmMemoEx.h"
+#include "common/palm/PalmMemoInfo.h"
 #include "common/palm/PalmTodoEx.h"
+#include "common/palm/PalmTodoInfo.h"
 #include "platform/files/AtomicFile.h"
 #include "support/Bytes.h"
+#include "support/ScopedProgramFolder.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace twinleaf {
@@ -270,9 +279,8 @@ TEST(PmExtendedFile, FileWhoseLoadFailedIsNeverWritten) {
     EXPECT_EQ(readBytes(path), bytes);
 }
 
-// A 4-byte field goes out under the tag its file's type list gives it, and a reader of these
-// files refuses the other tag.
-TEST(PmExtendedFile, FourByteFieldsCarryTheTagOfTheFilesTypeList) {
+// A changed 4-byte field goes out under the tag the file's own type list gives it.
+TEST(PmExtendedFile, AChangedFourByteFieldTakesTheTagOfTheFilesOwnTypeList) {
     std::vector<std::int16_t> types = test::kTodoExTypes;
     types[6] = 1; // a file listing the private flag as a plain integer
     TodoExRow row = todoEx(1, 0x1000, "a");
@@ -285,15 +293,94 @@ TEST(PmExtendedFile, FourByteFieldsCarryTheTagOfTheFilesTypeList) {
     file.GetRecords()->At(0)->Private = 1;
     const std::string saved = savedBytes(file);
     EXPECT_NE(saved.find(intField(1, 1) + blobField(64, 0)), std::string::npos);
+}
 
-    const std::string standard = todoExFile({row});
-    std::string wrongTag = standard;
-    wrongTag.replace(wrongTag.find(privateAs6), privateAs6.size(), privateAs1);
-    PmTodoExUtil refused;
-    EXPECT_FALSE(refused.LoadBytes(bytesOf(wrongTag), "todo.dat"));
-    EXPECT_NE(refused.GetLastError().find("tag 1 where the file's type list gives 6"),
-              std::string::npos)
-        << refused.GetLastError();
+// Replaces every `from` in `bytes` by `to`; how many there were.
+std::size_t replaceEvery(std::string& bytes, const std::string& from, const std::string& to) {
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(from); at != std::string::npos;
+         at = bytes.find(from, at + to.size())) {
+        bytes.replace(at, from.size(), to);
+        ++count;
+    }
+    return count;
+}
+
+// Palm Desktop tags the private flag of its extended rows as an integer (1) where the type list
+// gives a flag (6). Two private rows written by our writer are patched so; the file loads, its
+// facade lists both rows, an unchanged save gives the patched bytes back, and the one row the
+// program changes goes out with its flag under the list's tag.
+template <class File, class Info> void loadsThePrivateFlagUnderTheIntegerTag() {
+    using Rec = std::remove_pointer_t<decltype(std::declval<File&>().GetRecords()->At(0))>;
+    TempDir dir;
+    test::ScopedProgramFolder home(dir.path()); // no settings file: the facades' defaults
+    const auto path = dir.path() / "kind.dat";
+    {
+        File made;
+        for (std::int32_t id = 1; id <= 2; ++id) {
+            Rec record{};
+            record.RecordId = id;
+            record.SequenceNo = made.NextSequenceNo();
+            record.Position = id;
+            record.Private = 1;
+            std::int32_t word0 = palm::kFieldBlobFirst;
+            for (BlobValue* blob : {&record.Blob1, &record.Blob2, &record.Blob3, &record.Blob4}) {
+                blob->Word0 = word0++;
+            }
+            ASSERT_TRUE(made.GetRecords()->Add(&record));
+        }
+        ASSERT_TRUE(made.Save(path.c_str())) << made.GetLastError();
+    }
+    // Field 6 is the only one followed by the first blob's word 64.
+    const std::string flagAsListed = intField(1, 6) + le32(palm::kFieldBlobFirst);
+    const std::string flagAsInteger = intField(1, 1) + le32(palm::kFieldBlobFirst);
+    std::string patched = readBytes(path);
+    ASSERT_EQ(replaceEvery(patched, flagAsListed, flagAsInteger), 2u);
+    writeBytes(path, patched);
+
+    File file(path.c_str());
+    ASSERT_TRUE(file.IsLoaded()) << file.GetLastError();
+    EXPECT_EQ(file.GetLoadResult(), LoadResult::Complete) << file.GetLastError();
+    ASSERT_EQ(file.GetRecords()->Count(), 2u);
+    EXPECT_EQ(file.GetRecords()->At(0)->Private, 1);
+    EXPECT_EQ(file.GetRecords()->At(1)->Private, 1);
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(file.SaveToBytes(saved)) << file.GetLastError();
+    EXPECT_SAME_BYTES(patched, std::string(saved.begin(), saved.end()));
+
+    file.GetRecords()->At(1)->Private = 0;
+    std::string expected = patched;
+    expected.replace(expected.rfind(flagAsInteger), flagAsInteger.size(),
+                     intField(0, 6) + le32(palm::kFieldBlobFirst));
+    ASSERT_TRUE(file.SaveToBytes(saved)) << file.GetLastError();
+    EXPECT_SAME_BYTES(expected, std::string(saved.begin(), saved.end()))
+        << "only the changed row takes the type list's tag";
+
+    Info info;
+    ASSERT_TRUE(info.OpenPath(path.c_str())) << info.GetLastError();
+    EXPECT_EQ(info.GetFormat(), PalmFormat::Extended);
+    ASSERT_EQ(info.GetCommMgr()->GetCount(), 2u);
+    EXPECT_EQ(info.GetCommMgr()->GetAt(0)->Private, 1);
+    EXPECT_EQ(info.GetCommMgr()->GetAt(1)->Private, 1);
+    ASSERT_TRUE(info.Save()) << info.GetLastError();
+    EXPECT_SAME_BYTES(patched, readBytes(path));
+}
+
+TEST(PmExtendedFile, EveryKindLoadsThePrivateFlagUnderTheIntegerTag) {
+    struct Kind {
+        const char* name;
+        void (*check)();
+    };
+    const Kind kinds[] = {
+        {"address book", &loadsThePrivateFlagUnderTheIntegerTag<PmAddrExUtil, PmAddrInfo>},
+        {"date book", &loadsThePrivateFlagUnderTheIntegerTag<PmDateExUtil, PmDateInfo>},
+        {"to-do list", &loadsThePrivateFlagUnderTheIntegerTag<PmTodoExUtil, PmTodoInfo>},
+        {"memo pad", &loadsThePrivateFlagUnderTheIntegerTag<PmMemoExUtil, PmMemoInfo>},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        kind.check();
+    }
 }
 
 TEST(PmExtendedFile, DamagedFilesGiveAnErrorNamingTheFile) {
