@@ -98,7 +98,9 @@ public:
     void setProgressVisible(bool) override {}
     void setBusyCursor(bool) override {}
     void showMessage(const std::string&, const std::string&, win::UINT) override {}
-    ConflictAnswer askConflict(DataKind, void*, void*) override { return {}; }
+    ConflictAnswer askConflict(DataKind, void*, void*, const std::vector<FieldChange>&) override {
+        return {};
+    }
 };
 
 std::string palmFileName(ListOnlyFacade&) {

@@ -47,15 +47,6 @@ std::size_t conflictsOf(const SyncPlan& plan) {
     return count;
 }
 
-// A value in a text line: quoted, line breaks shown as \n so that each change stays one line.
-std::string quoted(const std::string& text) {
-    std::string shown = "\"";
-    for (const char c : text) {
-        shown += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
-    }
-    return shown + "\"";
-}
-
 } // namespace
 
 void printPlan(std::ostream& out, const std::string& kind, const std::string& mode,
@@ -69,8 +60,8 @@ void printPlan(std::ostream& out, const std::string& kind, const std::string& mo
         action.resize(std::max<std::size_t>(action.size() + 1, 30), ' ');
         out << "  " << action << (entry.name.empty() ? "(no name)" : entry.name) << "\n";
         for (const FieldChange& change : entry.changes) {
-            out << "      " << change.field << ": " << quoted(change.before) << " -> "
-                << quoted(change.after) << "\n";
+            out << "      " << change.field << ": " << quotedValue(change.before) << " -> "
+                << quotedValue(change.after) << "\n";
         }
         for (const FieldLoss& loss : entry.losses) {
             out << "      loses " << loss.field << ": " << loss.lost << "\n";

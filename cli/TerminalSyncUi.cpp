@@ -25,7 +25,8 @@ std::string padded(std::string text, std::size_t width) {
 
 // One line per record under the columns the kind's views show; texts are cut in the 8-bit form,
 // where one byte is one character.
-void printPair(std::ostream& out, DataKind kind, void* palmRecord, void* outlookRecord) {
+void printPair(std::ostream& out, DataKind kind, void* palmRecord, void* outlookRecord,
+               const std::vector<FieldChange>& differences) {
     constexpr std::size_t kCaption = 19;
     constexpr std::size_t kCell = 16;
     std::string header = padded("", kCaption);
@@ -45,6 +46,12 @@ void printPair(std::ostream& out, DataKind kind, void* palmRecord, void* outlook
             line += padded(std::move(cell), kCell - 1) + " ";
         }
         out << terminalText(line) << "\n";
+    }
+    if (!differences.empty()) {
+        out << "Fields that differ:\n";
+        for (const FieldChange& change : differences) {
+            out << "  " << conflictLine(change) << "\n";
+        }
     }
 }
 
@@ -120,17 +127,18 @@ bool TerminalSyncUi::confirmRun(const std::string& text, const std::string& capt
     return false;
 }
 
-ConflictAnswer TerminalSyncUi::askConflict(DataKind kind, void* palmRecord, void* outlookRecord) {
+ConflictAnswer TerminalSyncUi::askConflict(DataKind kind, void* palmRecord, void* outlookRecord,
+                                           const std::vector<FieldChange>& differences) {
     if (!m_context.stdinIsTerminal || m_context.in == nullptr) {
         m_context.err << "Conflicting records found and nobody to ask: the synchronization stops "
                          "here, as Cancel would stop it.\n";
-        printPair(m_context.err, kind, palmRecord, outlookRecord);
+        printPair(m_context.err, kind, palmRecord, outlookRecord, differences);
         return {};
     }
     std::ostream& out = m_context.out;
     out << "\nConflict records found  in the synchronization, please select the action to "
            "handle the conflicts.\n\n";
-    printPair(out, kind, palmRecord, outlookRecord);
+    printPair(out, kind, palmRecord, outlookRecord, differences);
     out << "\n  1  Palm Desktop overwrites Microsoft Outlook\n"
            "  2  Microsoft Outlook overwrites Palm Desktop\n"
            "Add r to apply this rule to this synchronization, a to apply it to all future\n"

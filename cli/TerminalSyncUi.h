@@ -36,7 +36,8 @@ public:
     // Answered by --force; without it the question is printed with how to force the run.
     bool confirmRun(const std::string& text, const std::string& caption) override;
     // Without a terminal on standard input nobody can answer: the run stops as Cancel stops it.
-    ConflictAnswer askConflict(DataKind kind, void* palmRecord, void* outlookRecord) override;
+    ConflictAnswer askConflict(DataKind kind, void* palmRecord, void* outlookRecord,
+                               const std::vector<FieldChange>& differences) override;
 
 private:
     struct View {

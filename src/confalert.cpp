@@ -156,6 +156,14 @@ TfmConfAlert::TfmConfAlert(QWidget* owner) : QDialog(owner) {
         page->setEnabled(index == 0);
     }
     layout->addWidget(m_pcData, 1);
+    // Fields beyond the list's columns differ too; each is named here with both values.
+    m_lblDifferences = new QLabel(this);
+    m_lblDifferences->setObjectName(QStringLiteral("lblDifferences"));
+    m_lblDifferences->setWordWrap(true);
+    m_lblDifferences->setTextFormat(Qt::PlainText);
+    m_lblDifferences->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblDifferences->hide();
+    layout->addWidget(m_lblDifferences);
 
     auto* choices = new QHBoxLayout;
     auto* directions = new QVBoxLayout;
@@ -260,6 +268,11 @@ void TfmConfAlert::scrollToFirstDifference() {
 void TfmConfAlert::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     scrollToFirstDifference();
+}
+
+void TfmConfAlert::ShowDifferences(const QStringList& lines) {
+    m_lblDifferences->setText(QStringLiteral("Fields that differ:\n") + lines.join('\n'));
+    m_lblDifferences->setVisible(!lines.isEmpty());
 }
 
 void TfmConfAlert::TransferChoice(bool save) {

@@ -26,6 +26,9 @@ public:
     // its record's display texts in column order (UTF-8 already). The rows keep the pointers.
     void ShowPair(const void* palmRecord, const QStringList& palmTexts, const void* outlookRecord,
                   const QStringList& outlookTexts);
+    // Lists the fields in which the two records differ, one line each, under the pair; none
+    // hides the list.
+    void ShowDifferences(const QStringList& lines);
     // false: the stored choice to the radio buttons; true: the controls to the stored choice.
     void TransferChoice(bool save);
 
@@ -42,6 +45,7 @@ public:
     QCheckBox* alwaysBox() const { return m_cbAll; }
     QPushButton* okButton() const { return m_btnOK; }
     QPushButton* cancelButton() const { return m_btnCancel; }
+    QLabel* differencesLabel() const { return m_lblDifferences; }
 
     // The column captions of a kind's list, "Software" first.
     static QStringList columnCaptions(int kind);
@@ -71,6 +75,7 @@ private:
     QCheckBox* m_cbAll;
     QPushButton* m_btnOK;
     QPushButton* m_btnCancel;
+    QLabel* m_lblDifferences;
 };
 
 } // namespace twinleaf

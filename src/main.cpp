@@ -708,7 +708,7 @@ bool TfmMain::askReload(const std::string& text) {
 }
 
 void TfmMain::fillConflictAlert(TfmConfAlert& alert, DataKind kind, void* palmRecord,
-                                void* outlookRecord) {
+                                void* outlookRecord, const std::vector<FieldChange>& differences) {
     alert.SetKind(static_cast<int>(kind));
     const auto texts = [kind](const void* record) {
         QStringList result;
@@ -718,6 +718,11 @@ void TfmMain::fillConflictAlert(TfmConfAlert& alert, DataKind kind, void* palmRe
         return result;
     };
     alert.ShowPair(palmRecord, texts(palmRecord), outlookRecord, texts(outlookRecord));
+    QStringList lines;
+    for (const FieldChange& change : differences) {
+        lines << QString::fromStdString(conflictLine(change));
+    }
+    alert.ShowDifferences(lines);
     alert.TransferChoice(false);
 }
 
@@ -726,9 +731,10 @@ bool TfmMain::confirmLosses(DataKind kind, const SyncPlan& plan) {
     return review.exec() == QDialog::Accepted;
 }
 
-ConflictAnswer TfmMain::askConflict(DataKind kind, void* palmRecord, void* outlookRecord) {
+ConflictAnswer TfmMain::askConflict(DataKind kind, void* palmRecord, void* outlookRecord,
+                                    const std::vector<FieldChange>& differences) {
     TfmConfAlert alert(this);
-    fillConflictAlert(alert, kind, palmRecord, outlookRecord);
+    fillConflictAlert(alert, kind, palmRecord, outlookRecord, differences);
     ConflictAnswer answer;
     answer.accepted = alert.exec() == 1;
     answer.direction = alert.GetDirection();

@@ -71,12 +71,15 @@ public:
     bool confirmRun(const std::string& text, const std::string& caption) override;
     bool askReload(const std::string& text) override;
     bool confirmLosses(DataKind kind, const SyncPlan& plan) override;
-    ConflictAnswer askConflict(DataKind kind, void* palmRecord, void* outlookRecord) override;
+    ConflictAnswer askConflict(DataKind kind, void* palmRecord, void* outlookRecord,
+                               const std::vector<FieldChange>& differences) override;
 
     RecordListView* view(DataKind kind, ViewSide side) const;
-    // The conflict alert filled for one pair: kind, the two rows, the stored choice.
+    // The conflict alert filled for one pair: kind, the two rows, the fields that differ, the
+    // stored choice.
     static void fillConflictAlert(class TfmConfAlert& alert, DataKind kind, void* palmRecord,
-                                  void* outlookRecord);
+                                  void* outlookRecord,
+                                  const std::vector<FieldChange>& differences = {});
 
     // kind: 1 contacts, 2 calendar, 3 tasks, 4 memos.
     const KindControls& controls(int kind) const;

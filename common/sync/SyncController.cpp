@@ -611,7 +611,9 @@ SyncController::ConflictChoice SyncController::resolveConflict(Run& run, void* p
         return ConflictChoice::Undecided;
     }
     if (!run.decided) {
-        const ConflictAnswer answer = m_ui.askConflict(run.kind, palmRecord, outlookRecord);
+        const ConflictAnswer answer =
+            m_ui.askConflict(run.kind, palmRecord, outlookRecord,
+                             run.sides.changedFields(palmRecord, outlookRecord));
         if (!answer.accepted) {
             m_options.ConfMode = 3;
             run.cancelled = true;

@@ -25,6 +25,22 @@ struct FieldChange {
     std::string after;
 };
 
+// A value in a line of text: quoted, line breaks shown as \n so that each value stays on one line.
+inline std::string quotedValue(const std::string& text) {
+    std::string shown = "\"";
+    for (const char c : text) {
+        shown += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
+    }
+    return shown + "\"";
+}
+
+// One field in which the two records of a conflict differ, on one line, with the Palm value as
+// the change's `after` and the Outlook value as its `before`.
+inline std::string conflictLine(const FieldChange& change) {
+    return change.field + ": Palm Desktop " + quotedValue(change.after) + ", Microsoft Outlook " +
+           quotedValue(change.before);
+}
+
 // What the target cannot hold of one field of the record written (UTF-8): `lost` says what goes.
 struct FieldLoss {
     std::string field;

@@ -86,7 +86,10 @@ public:
 
     // The conflict alert, modal, for one pair of records of the kind (the first the Palm record,
     // the second the Outlook record), started with "Palm Desktop overwrites Microsoft Outlook".
-    virtual ConflictAnswer askConflict(DataKind kind, void* palmRecord, void* outlookRecord) = 0;
+    // `differences` are the fields in which the two differ, each with the Outlook value as
+    // `before` and the Palm value as `after` (UTF-8).
+    virtual ConflictAnswer askConflict(DataKind kind, void* palmRecord, void* outlookRecord,
+                                       const std::vector<FieldChange>& differences) = 0;
 };
 
 } // namespace twinleaf

@@ -99,13 +99,18 @@ TEST(TerminalSyncUi, ReadsTheConflictAnswerFromTheTerminal) {
         TerminalSyncUi ui(context);
         CommAddrRec palm = person("Carla", "Acme");
         CommAddrRec outlook = person("Carla", "Initech");
-        const ConflictAnswer answer = ui.askConflict(DataKind::Addr, &palm, &outlook);
+        const ConflictAnswer answer =
+            ui.askConflict(DataKind::Addr, &palm, &outlook, {{"Company", "Initech", "Acme"}});
         EXPECT_EQ(answer.accepted, c.expected.accepted);
         EXPECT_EQ(answer.direction, c.expected.direction);
         EXPECT_EQ(answer.applyThisRun, c.expected.applyThisRun);
         EXPECT_EQ(answer.applyAlways, c.expected.applyAlways);
         EXPECT_NE(out.str().find("Acme"), std::string::npos);
         EXPECT_NE(out.str().find("Initech"), std::string::npos);
+        EXPECT_NE(out.str().find("Fields that differ:\n  Company: Palm Desktop \"Acme\", "
+                                 "Microsoft Outlook \"Initech\"\n"),
+                  std::string::npos)
+            << out.str();
     }
 }
 
@@ -117,7 +122,7 @@ TEST(TerminalSyncUi, WithoutATerminalTheConflictStopsTheRunUnasked) {
     TerminalSyncUi ui(context);
     CommAddrRec palm = person("Carla", "Acme");
     CommAddrRec outlook = person("Carla", "Initech");
-    EXPECT_FALSE(ui.askConflict(DataKind::Addr, &palm, &outlook).accepted);
+    EXPECT_FALSE(ui.askConflict(DataKind::Addr, &palm, &outlook, {}).accepted);
     EXPECT_EQ(in.tellg(), 0) << "nothing may be read";
     EXPECT_NE(err.str().find("Initech"), std::string::npos);
 }

@@ -48,7 +48,8 @@ public:
     ConflictAnswer answer{true, 1, false, false};
     QStringList asked;
     std::function<void()> meanwhile; // what another program does while the question is open
-    ConflictAnswer askConflict(DataKind, void* palm, void*) override {
+    ConflictAnswer askConflict(DataKind, void* palm, void*,
+                               const std::vector<FieldChange>&) override {
         asked << QString::fromLatin1(static_cast<CommAddrRec*>(palm)->FirstName.c_str());
         if (meanwhile) {
             std::exchange(meanwhile, nullptr)();

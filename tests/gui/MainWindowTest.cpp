@@ -122,7 +122,8 @@ public:
     QStringList details;
     std::function<void()> optionsDialog; // what the user changes in the options dialog
 
-    ConflictAnswer askConflict(DataKind kind, void* palm, void* outlook) override {
+    ConflictAnswer askConflict(DataKind kind, void* palm, void* outlook,
+                               const std::vector<FieldChange>&) override {
         conflicts << QString::number(static_cast<int>(kind)) + " " +
                          QString::fromLatin1(static_cast<CommAddrRec*>(palm)->FirstName.c_str()) +
                          "/" +
@@ -500,7 +501,14 @@ private slots:
         copyToField(palm.Title, "Countess");
         copyToField(outlook.Title, "Programmer");
         TfmConfAlert alert;
-        TfmMain::fillConflictAlert(alert, DataKind::Addr, &palm, &outlook);
+        QVERIFY(alert.differencesLabel()->isHidden());
+        TfmMain::fillConflictAlert(alert, DataKind::Addr, &palm, &outlook,
+                                   {{"Pager", "555-2", "555-1\r\nnights"}});
+        QVERIFY(!alert.differencesLabel()->isHidden());
+        QCOMPARE(
+            alert.differencesLabel()->text(),
+            QStringLiteral("Fields that differ:\n"
+                           "Pager: Palm Desktop \"555-1\\nnights\", Microsoft Outlook \"555-2\""));
         QTreeWidget* list = alert.list(1);
         QCOMPARE(list->headerItem()->text(6), QStringLiteral("Mobile Phone"));
         QCOMPARE(list->topLevelItem(0)->text(6), QStringLiteral("+44 7700 900001"));

@@ -317,7 +317,8 @@ public:
         events.push_back("losses shown");
         return lossesAccepted;
     }
-    ConflictAnswer askConflict(DataKind kind, void* palmRecord, void* outlookRecord) override {
+    ConflictAnswer askConflict(DataKind kind, void* palmRecord, void* outlookRecord,
+                               const std::vector<FieldChange>&) override {
         asked.push_back({kind, palmRecord, outlookRecord});
         if (answers.empty()) {
             return {};
