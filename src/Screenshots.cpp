@@ -35,20 +35,15 @@ bool save(QWidget& widget, const QString& folder, const QString& name) {
 // The first differing contact pair of the contacts tab, as the two-way mode would meet it; a
 // made-up pair when the tab has none.
 void fillConflict(TfmConfAlert& alert, TfmMain& window) {
-    RecordListModel* palm = window.view(DataKind::Addr, ViewSide::Palm)->records();
-    RecordListModel* outlook = window.view(DataKind::Addr, ViewSide::Outlook)->records();
-    for (int row = 0; row < palm->rows(); ++row) {
-        auto* palmRecord = static_cast<CommAddrRec*>(palm->recordAt(row));
-        if (palmRecord->CompareStatus != 2) {
-            continue;
-        }
-        for (int other = 0; other < outlook->rows(); ++other) {
-            auto* outlookRecord = static_cast<CommAddrRec*>(outlook->recordAt(other));
-            if (fieldText(outlookRecord->FirstName) == fieldText(palmRecord->FirstName) &&
-                fieldText(outlookRecord->LastName) == fieldText(palmRecord->LastName)) {
-                TfmMain::fillConflictAlert(alert, DataKind::Addr, palmRecord, outlookRecord);
-                return;
-            }
+    SyncController& controller = window.controller();
+    for (void* palmRecord : controller.Rows(DataKind::Addr, ViewSide::Palm)) {
+        const RecordMatch match =
+            controller.Counterpart(DataKind::Addr, ViewSide::Palm, palmRecord);
+        if (match.code == kMatchDifferent && match.record != nullptr) {
+            TfmMain::fillConflictAlert(
+                alert, DataKind::Addr, palmRecord, match.record,
+                controller.Differences(DataKind::Addr, palmRecord, match.record));
+            return;
         }
     }
     static CommAddrRec samplePalm{};
