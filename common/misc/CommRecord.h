@@ -602,7 +602,7 @@ private:
     }
 
     bool taken(std::uint32_t position) const {
-        return m_pPartnerList != nullptr && m_partner[position] != MatchIndex::kNone;
+        return m_pPartnerList != nullptr && hasPartner(position);
     }
 
     // The position of the partner of `rec` when it is a record of the list this one is paired
@@ -627,27 +627,38 @@ private:
         return answer(&rec, lookUp(rec, self), ppMatch, pnIndex);
     }
 
+    // The keys of `rec` with their hashes, the index brought up to date for looking them up;
+    // returns how many there are.
+    std::size_t keysToLookUp(const Record& rec, MatchKey* keys, std::uint64_t* hashes) {
+        updateIndex();
+        const std::size_t count = Traits::Keys(rec, keys);
+        KeyHashes(keys, count, hashes);
+        // The table is large and probed at random: ask for every key's slot before the first.
+        for (std::size_t k = 0; k < count; ++k) {
+            m_index.prefetch(hashes[k]);
+        }
+        return count;
+    }
+
+    bool hasPartner(std::uint32_t position) const {
+        return m_partner[position] != MatchIndex::kNone;
+    }
+
     // The first position holding a free record that shares a key with `rec` and is the same as
     // it, else kNone. Only the first few free candidates of each key are compared: records under
     // one key that all differ would otherwise be compared each with each.
     std::uint32_t lookUpSame(const Record& rec) {
         constexpr int kCandidatesCompared = 32;
-        updateIndex();
         MatchKey keys[Traits::kMaxKeys];
         std::uint64_t hashes[Traits::kMaxKeys];
-        const std::size_t count = Traits::Keys(rec, keys);
-        KeyHashes(keys, count, hashes);
-        for (std::size_t k = 0; k < count; ++k) {
-            m_index.prefetch(hashes[k]);
-        }
+        const std::size_t count = keysToLookUp(rec, keys, hashes);
         std::uint32_t best = MatchIndex::kNone;
         for (std::size_t k = 0; k < count; ++k) {
             const MatchKey& key = keys[k];
             int compared = 0;
             bool gaveUp = false;
             const std::uint32_t at = m_index.firstFree(
-                hashes[k], best,
-                [this](std::uint32_t position) { return m_partner[position] != MatchIndex::kNone; },
+                hashes[k], best, [this](std::uint32_t position) { return hasPartner(position); },
                 [&](std::uint32_t position, std::uint32_t generation) {
                     if (generation != m_generation[position] || !hasKey(*m_Recs[position], key)) {
                         return false;
@@ -665,29 +676,21 @@ private:
     // The first position before `self` holding a record free to match `rec` (one that shares a
     // key and, while the list is paired, has no partner), else `self`.
     std::uint32_t lookUp(const Record& rec, std::uint32_t self) {
-        updateIndex();
         MatchKey keys[Traits::kMaxKeys];
         std::uint64_t hashes[Traits::kMaxKeys];
-        const std::size_t count = Traits::Keys(rec, keys);
-        KeyHashes(keys, count, hashes);
-        // The table is large and probed at random: ask for every key's slot before the first.
-        for (std::size_t k = 0; k < count; ++k) {
-            m_index.prefetch(hashes[k]);
-        }
+        const std::size_t count = keysToLookUp(rec, keys, hashes);
         std::uint32_t best = self;
         for (std::size_t k = 0; k < count; ++k) {
             const MatchKey& key = keys[k];
             const auto agrees = [&](std::uint32_t position, std::uint32_t generation) {
                 return generation == m_generation[position] && hasKey(*m_Recs[position], key);
             };
-            const std::uint32_t at = m_pPartnerList == nullptr
-                                         ? m_index.first(hashes[k], best, agrees)
-                                         : m_index.firstFree(
-                                               hashes[k], best,
-                                               [this](std::uint32_t position) {
-                                                   return m_partner[position] != MatchIndex::kNone;
-                                               },
-                                               agrees);
+            const std::uint32_t at =
+                m_pPartnerList == nullptr
+                    ? m_index.first(hashes[k], best, agrees)
+                    : m_index.firstFree(
+                          hashes[k], best,
+                          [this](std::uint32_t position) { return hasPartner(position); }, agrees);
             if (at < best) {
                 best = at;
             }

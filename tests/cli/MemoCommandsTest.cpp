@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace twinleaf::cli {
 namespace {
@@ -24,14 +25,19 @@ using test::intField;
 using test::le32;
 using test::textField;
 
-std::string memoFile() {
+// A classic memo pad of these memos, in order, with ids from 1; `privateFrom` on they are private.
+std::string memoFile(const std::vector<std::string>& texts = {"Shopping\r\nmilk\r\neggs",
+                                                              "Call list\r\nAnna\r\nBen"},
+                     std::size_t privateFrom = 1) {
     std::string out = std::string("\x00\x01\x50\x4d", 4) + test::cstring("C:\\Palm\\memopad.dat") +
                       test::cstring("") + test::categoryBlock({}) +
-                      test::schema(6, {1, 1, 1, 5, 6, 1}, 64) + le32(12);
-    out += intField(1) + intField(0) + intField(1) + textField("Shopping\r\nmilk\r\neggs") +
-           intField(0, 6) + intField(0);
-    out += intField(2) + intField(0) + intField(2) + textField("Call list\r\nAnna\r\nBen") +
-           intField(1, 6) + intField(0);
+                      test::schema(6, {1, 1, 1, 5, 6, 1}, 64) +
+                      le32(static_cast<std::int32_t>(6 * texts.size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto id = static_cast<std::int32_t>(i + 1);
+        out += intField(id) + intField(0) + intField(id) + textField(texts[i]) +
+               intField(i >= privateFrom ? 1 : 0, 6) + intField(0);
+    }
     return out;
 }
 
@@ -114,14 +120,7 @@ TEST_F(MemoCommands, CompareAndSyncPalmToOutlook) {
 // the second "Dentist" memo becomes an item of its own in either direction, never written over
 // the first one's.
 TEST_F(MemoCommands, MemosOfOneSubjectPairOneToOne) {
-    std::string file = std::string("\x00\x01\x50\x4d", 4) + test::cstring("C:\\Palm\\memopad.dat") +
-                       test::cstring("") + test::categoryBlock({}) +
-                       test::schema(6, {1, 1, 1, 5, 6, 1}, 64) + le32(12);
-    file += intField(1) + intField(0) + intField(1) + textField("Dentist\r\n10 March") +
-            intField(0, 6) + intField(0);
-    file += intField(2) + intField(0) + intField(2) + textField("Dentist\r\n10 June") +
-            intField(0, 6) + intField(0);
-    test::writeBytes(palmFile(), file);
+    test::writeBytes(palmFile(), memoFile({"Dentist\r\n10 March", "Dentist\r\n10 June"}, 2));
     std::filesystem::remove(notes() / "shopping.ics");
     test::writeBytes(notes() / "dentist.ics",
                      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
