@@ -988,6 +988,47 @@ TEST_F(SyncCommandsOnRealSides, ARunWhoseHistoryCannotBeKeptWritesNothing) {
     EXPECT_EQ(homeFiles(false), before);
 }
 
+// A history step that fails on the way stops the run there and says so, naming the history:
+// nothing was written, or what was written before is in the history and undo puts it back. The
+// n-th use of a call of the file layer fails, and every later one, as on a disk that fills up
+// during the run.
+TEST_F(SyncCommandsOnRealSides, AHistoryStepThatFailsStopsTheRunWhereverItComes) {
+    const std::vector<std::string> args = {"sync", "contacts",    "--mode",
+                                           "all",  "--conflicts", "outlook"};
+    const std::pair<const char*, FileCall> calls[] = {
+        {"write", FileCall::Write}, {"flush", FileCall::Sync}, {"open", FileCall::Open}};
+    for (const auto& [name, call] : calls) {
+        int stopped = 0;
+        for (int use = 1; use < 40; ++use) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(use));
+            resetHome();
+            const auto before = homeFiles(false);
+            CommandRun result;
+            {
+                const ScopedFileFault fault(call, use);
+                result = run(args);
+            }
+            if (result.status == kExitOk) {
+                break; // the run had fewer uses of the call: it went through
+            }
+            EXPECT_EQ(result.status, kExitError);
+            if (result.err.find("could not be kept in the history") == std::string::npos) {
+                continue; // a save of the run's own failed first, and was reported as such
+            }
+            ++stopped;
+            EXPECT_NE(result.err.find((home() / "history").string()), std::string::npos)
+                << result.err;
+            if (result.err.find("Nothing was written.") == std::string::npos) {
+                EXPECT_NE(result.err.find("can be undone"), std::string::npos) << result.err;
+                const CommandRun undone = run({"undo"});
+                EXPECT_EQ(undone.status, kExitOk) << undone.err;
+            }
+            EXPECT_EQ(homeFiles(false), before);
+        }
+        EXPECT_GT(stopped, 0) << name;
+    }
+}
+
 TEST_F(SyncCommandsOnRealSides, HistoryKeepsTheRunsTheSettingsSay) {
     writeSettings("[Twinleaf]\r\nHistoryRuns=2\r\n");
     EXPECT_EQ(run({"history"}).out.find("No synchronization is recorded"), 0u);
