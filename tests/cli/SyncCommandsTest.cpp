@@ -22,6 +22,7 @@
 #include <regex>
 #include <sstream>
 #include <streambuf>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -655,6 +656,48 @@ TEST_F(SyncCommandsOnRealSides, ASyncStopsWhileAnotherRunHoldsTheHomeOrThePalmUs
     // Released, the run goes ahead.
     const CommandRun result = run({"sync", "contacts", "--mode", "all", "--conflicts", "palm"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
+}
+
+// A lock file's name taken by something else, by accident or by someone who wants a file
+// emptied: the run is refused, naming it, before anything is read or written, and what a link
+// points to keeps its bytes.
+TEST_F(SyncCommandsOnRealSides, ASyncIsRefusedWhereTheLockFileIsNoRegularFile) {
+    struct LockCase {
+        const char* name;
+        std::filesystem::path lock;
+        void (*make)(const std::filesystem::path& lock, const std::filesystem::path& target);
+    };
+    const auto link = [](const std::filesystem::path& lock, const std::filesystem::path& target) {
+        std::filesystem::create_symlink(target, lock);
+    };
+    const std::filesystem::path palmLock = home() / "Palm" / "Alice" / ".twinleaf.lock";
+    const std::filesystem::path storeLock = home() / "Outlook" / ".twinleaf.lock";
+    const LockCase cases[] = {
+        {"a link in the Palm user's folder to the address book", palmLock, link},
+        {"a link in the store to a card", storeLock,
+         [](const auto& lock, const auto&) {
+             std::filesystem::create_symlink(lock.parent_path() / "Contacts" / "ann.vcf", lock);
+         }},
+        {"a pipe in the store", storeLock,
+         [](const auto& lock, const auto&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"a folder in the Palm user's folder", palmLock,
+         [](const auto& lock, const auto&) { std::filesystem::create_directory(lock); }},
+    };
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetHome();
+        c.make(c.lock, palmFile());
+        const auto before = homeFiles(false);
+        const CommandRun result = run({"sync", "contacts", "--mode", "all", "--conflicts", "palm"});
+        EXPECT_EQ(result.status, kExitError);
+        EXPECT_NE(result.err.find(c.lock.string() + ": not a regular file"), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("Nothing was synchronized"), std::string::npos) << result.err;
+        EXPECT_EQ(homeFiles(false), before);
+        EXPECT_FALSE(std::filesystem::exists(home() / "history"));
+        std::error_code ec;
+        std::filesystem::remove_all(c.lock, ec);
+    }
 }
 
 // Palm keeps a title of 31 characters and Windows-1252 only: a card whose values it holds cut
