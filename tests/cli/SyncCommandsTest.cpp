@@ -530,14 +530,25 @@ TEST_F(SyncCommandsOnRealSides, UnreadableOutlookCardStopsAnUnforcedRun) {
     EXPECT_EQ(test::readBytes(broken), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann\r\n");
 }
 
+// A user named on the command line cannot be looked for without the folder: that is the
+// folder's failure, not a mistake in the command.
 TEST_F(SyncCommandsOnRealSides, MissingPalmDesktopFolderFailsCompareNamingIt) {
     std::filesystem::remove_all(home() / "Palm");
-    const CommandRun result = run({"compare", "contacts"});
-    EXPECT_EQ(result.status, kExitError);
-    EXPECT_NE(result.err.find("The Palm Desktop folder " + (home() / "Palm").string() +
-                              " (named by PDPath in section [Path] of "),
-              std::string::npos)
-        << result.err;
+    const std::vector<std::string> commands[] = {
+        {"compare", "contacts"},
+        {"compare", "contacts", "--user", "12345"},
+        {"sync", "contacts", "--mode", "p2o", "--user", "12345"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args.size());
+        const CommandRun result = run(args);
+        EXPECT_EQ(result.status, kExitError);
+        EXPECT_NE(result.err.find("The Palm Desktop folder " + (home() / "Palm").string() +
+                                  " (named by PDPath in section [Path] of "),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("Usage:"), std::string::npos) << result.err;
+    }
 }
 
 struct MissingSideCase {
