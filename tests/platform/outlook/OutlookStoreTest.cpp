@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 
 namespace twinleaf::outlook {
 namespace {
@@ -96,6 +98,39 @@ TEST(OutlookStore, HostileCalendarFilesAreSkippedByNameAndTheRestLoads) {
             });
         ASSERT_NE(named, folder.skipped().end());
         EXPECT_NE(named->find(file.reason), std::string::npos) << *named;
+    }
+}
+
+// What has an item file's name but is none is named as skipped and never opened: a pipe would
+// hold the read up for good, a device would be read without end.
+TEST(OutlookStore, NamesWhatIsNoItemFileAsSkipped) {
+    TempDir dir;
+    const auto folderPath = dir.path() / "Contacts";
+    std::filesystem::create_directories(folderPath);
+    test::writeBytes(folderPath / "good.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:good\r\n"
+                                              "N:Good;;;;\r\nFN:Good\r\nEND:VCARD\r\n");
+    std::filesystem::create_symlink(folderPath / "gone.vcf", folderPath / "dangling.vcf");
+    ASSERT_EQ(::mkfifo((folderPath / "pipe.vcf").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folderPath / "device.vcf");
+    std::filesystem::create_directory(folderPath / "folder.vcf");
+    const std::pair<const char*, const char*> named[] = {
+        {"dangling.vcf", "a symbolic link to nothing"},
+        {"pipe.vcf", "a pipe"},
+        {"device.vcf", "a device"},
+        {"folder.vcf", "a folder"},
+    };
+
+    StoreFolder folder(contactKind(), folderPath);
+    std::string error;
+    ASSERT_TRUE(folder.load(error)) << error;
+    ASSERT_EQ(folder.size(), 1u);
+    EXPECT_EQ(folder.at(0)->id, "good");
+    ASSERT_EQ(folder.skipped().size(), std::size(named));
+    for (const auto& [file, what] : named) {
+        SCOPED_TRACE(file);
+        const std::string start = "Outlook store: " + (folderPath / file).string() + ": " + what;
+        EXPECT_TRUE(std::any_of(folder.skipped().begin(), folder.skipped().end(),
+                                [&](const std::string& m) { return m.starts_with(start); }));
     }
 }
 
