@@ -249,6 +249,14 @@ struct RunJournal::State {
     // history's file or folder and the reason.
     bool failed(const std::filesystem::path& path, const std::string& what, std::string& error) {
         failure = what;
+        // A run that kept no file has changed none: it leaves no history to undo.
+        if (numbers.empty() && manifest >= 0) {
+            ::close(manifest);
+            manifest = -1;
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+            id.clear();
+        }
         error = path.string() + ": its present content could not be kept in the history (" + what +
                 "); not written";
         return false;

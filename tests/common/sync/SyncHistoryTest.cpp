@@ -133,6 +133,10 @@ TEST(RunJournal, AHistoryStepThatFailsStopsEveryLaterChange) {
                 for (auto later = stopped; later != errors.end(); ++later) {
                     EXPECT_NE(later->find("not written"), std::string::npos) << *later;
                 }
+                // Stopped at its first file, the run changed nothing and leaves no history.
+                if (stopped == errors.begin()) {
+                    EXPECT_TRUE(listHistory(files.history()).empty());
+                }
             }
             // Every user file holds its own bytes, old or new, never another's.
             for (const auto& [name, bytes] : files.files()) {
