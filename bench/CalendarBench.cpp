@@ -87,4 +87,28 @@ void CompareTenThousandAppointments(benchmark::State& state) {
 }
 BENCHMARK(CompareTenThousandAppointments)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One appointment whose description is a single unfolded line of the given megabytes, with an
+// escaped line break every few words: reading it must take time in proportion to its size.
+void ReadOneAppointmentWithALongDescription(benchmark::State& state) {
+    const auto megabytes = static_cast<std::size_t>(state.range(0));
+    std::string file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:long\r\n"
+                       "DTSTART:20270301T100000\r\nDESCRIPTION:";
+    while (file.size() < megabytes << 20) {
+        file += "a line of text\\n";
+    }
+    file += "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    for (auto _ : state) {
+        outlook::StoredItem item;
+        item.kind = &outlook::appointmentKind();
+        item.values = outlook::PropertyValues(outlook::appointmentKind());
+        std::string error;
+        const bool read = outlook::readCalendarItem(file, item, error);
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(file.size()));
+}
+BENCHMARK(ReadOneAppointmentWithALongDescription)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
 } // namespace

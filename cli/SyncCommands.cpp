@@ -395,8 +395,10 @@ std::optional<std::string> kindAndUser(const Arguments& parsed, DataKind& kind,
     return std::nullopt;
 }
 
+// An id no user has is a mistake on the command line; where there is no Palm Desktop folder to
+// look in, the run says so instead, as it does without --user.
 std::optional<std::string> unknownUser(std::optional<std::int32_t> user) {
-    if (user && !palmUserExists(*user)) {
+    if (user && palmDesktopFolderProblem().empty() && !palmUserExists(*user)) {
         return "no Palm user has the id " + std::to_string(*user) + " (see 'twinleaf users')";
     }
     return std::nullopt;

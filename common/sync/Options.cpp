@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace twinleaf {
@@ -17,10 +18,57 @@ namespace {
 
 constexpr const char* kSection = "Twinleaf";
 
+// Blanks, a sign and digits that fit 32 bits: what a number written by hand or by us looks like.
+bool isWholeNumber(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    text = text.substr(first, last - first + 1);
+    if (text.front() == '-' || text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    return std::stoll(std::string(text)) <= 2147483648LL;
+}
+
 struct Reader {
     const char* file;
-    std::int32_t integer(const char* key, int fallback) const {
+    // The value as Windows reads it (its leading digits, else 0) and the text it was read from.
+    std::int32_t read(const char* key, int fallback, std::string& text) const {
+        char value[260] = {};
+        win::GetPrivateProfileStringA(kSection, key, "", value, sizeof value, file);
+        text = value;
         return static_cast<std::int32_t>(win::GetPrivateProfileIntA(kSection, key, fallback, file));
+    }
+    // A value that is no number is named on standard error with what is used instead, so that a
+    // mistyped setting is not silently something else.
+    std::int32_t integer(const char* key, int fallback) const {
+        std::string text;
+        const std::int32_t value = read(key, fallback, text);
+        if (!text.empty() && !isWholeNumber(text)) {
+            warn(key, text, "is not a whole number", value);
+        }
+        return value;
+    }
+    // The settings for which only a positive number means anything; `fallback` otherwise.
+    std::int32_t positive(const char* key, std::int32_t fallback) const {
+        std::string text;
+        const std::int32_t value = read(key, 0, text);
+        const std::int32_t used = value > 0 ? value : fallback;
+        if (!text.empty() && (!isWholeNumber(text) || value <= 0)) {
+            warn(key, text, "is not a positive whole number", used);
+        }
+        return used;
+    }
+    void warn(const char* key, const std::string& text, const char* problem,
+              std::int32_t used) const {
+        std::fprintf(stderr, "twinleaf: %s: [%s] %s=%s %s; %d is used\n", file, kSection, key,
+                     text.c_str(), problem, static_cast<int>(used));
     }
     // The file-name switches and custom mapping are on only for exactly 1; a hand-edited 2 is
     // off. The swap and colour switches are on for anything but 0.
@@ -88,14 +136,13 @@ void LoadOptions(OptionBlock& block, const std::string& settingsFile) {
 
 std::uint64_t ItemFileLimitSetting(const std::string& settingsFile) {
     constexpr std::uint64_t kMegabyte = 1024ULL * 1024;
-    const std::int32_t megabytes = Reader{settingsFile.c_str()}.integer("ItemFileLimitMB", 0);
-    return megabytes > 0 ? static_cast<std::uint64_t>(megabytes) * kMegabyte
-                         : outlook::kDefaultItemFileLimit;
+    const std::int32_t megabytes = Reader{settingsFile.c_str()}.positive(
+        "ItemFileLimitMB", static_cast<std::int32_t>(outlook::kDefaultItemFileLimit / kMegabyte));
+    return static_cast<std::uint64_t>(megabytes) * kMegabyte;
 }
 
 int HistoryRunsSetting(const std::string& settingsFile) {
-    const std::int32_t runs = Reader{settingsFile.c_str()}.integer("HistoryRuns", 0);
-    return runs > 0 ? runs : kDefaultHistoryRuns;
+    return Reader{settingsFile.c_str()}.positive("HistoryRuns", kDefaultHistoryRuns);
 }
 
 bool SaveOptions(const OptionBlock& block, const std::string& settingsFile) {

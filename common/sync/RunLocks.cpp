@@ -51,7 +51,12 @@ bool lockForRun(RunLock& lock, const std::filesystem::path& file, std::string_vi
         return true;
     }
     std::string error;
-    if (lock.acquire(file, holder, error) != LockState::Busy) {
+    const LockState state = lock.acquire(file, holder, error);
+    if (state == LockState::NotAFile) {
+        message = error + ". Remove it, and Twinleaf makes a lock file of its own.";
+        return false;
+    }
+    if (state != LockState::Busy) {
         return true;
     }
     message = "Another Twinleaf run is using these files: " + error + ".";

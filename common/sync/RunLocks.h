@@ -30,7 +30,8 @@ std::filesystem::path palmDataLockFile(const OptionBlock& options, DataKind kind
 // Takes `lock` on `file` for `holder`. True when it was taken, and also when the file cannot be
 // made at all (a folder in which we cannot create a file is one no run of ours writes to, and the
 // run's own save reports it); an empty `file` needs no lock. False with the message for the user
-// when another run holds it (naming the lock file and its holder).
+// when another run holds it (naming the lock file and its holder), and when something that is no
+// regular file has the lock file's name (naming it): no run is safe from another then.
 bool lockForRun(RunLock& lock, const std::filesystem::path& file, std::string_view holder,
                 std::string& message);
 

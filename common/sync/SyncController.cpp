@@ -84,6 +84,16 @@ const char* modeWord(SyncMode mode) {
     return mode == SyncMode::P2O ? "p2o" : mode == SyncMode::O2P ? "o2p" : "all";
 }
 
+// Said after the failure that named the history's file: whether anything reached a file before.
+std::string historyStoppedText(const std::string& historyRun) {
+    return historyRun.empty()
+               ? std::string("The synchronization stopped before it changed any file, as it "
+                             "could not keep the history that undoes it. Nothing was written.")
+               : "The synchronization stopped there, as it could not keep the history that "
+                 "undoes it. The files it changed before are kept in the history as run " +
+                     historyRun + " and can be undone.";
+}
+
 std::string cancelledText(DataKind kind, int count) {
     const std::string data = describeKind(kind).texts.palmData;
     return "The " + data + " synchronization was cancelled. " + std::to_string(count) +
@@ -119,6 +129,9 @@ struct SyncController::Run {
     // Outlook records an entry of the Palm pass already names, so that a pair the same on both
     // sides is listed once.
     std::set<const void*> named;
+    const RunJournal* journal = nullptr;
+    // A change the history could not keep stops the run: nothing after it could be undone.
+    bool historyFailed() const { return journal != nullptr && !journal->failure().empty(); }
 };
 
 SyncController::SyncController(OptionBlock& options, SyncUi& ui)
@@ -334,6 +347,7 @@ SyncRunResult SyncController::RunSync(DataKind kind, SyncMode mode, ConflictRule
     if (!options.dryRun && !m_historyFolder.empty()) {
         journal.emplace(m_historyFolder, HistoryRunInfo{describeKind(kind).word, modeWord(mode),
                                                         m_options.*describeKind(kind).userId});
+        run.journal = &*journal;
     }
 
     m_ui.setBusyCursor(true);
@@ -358,11 +372,14 @@ SyncRunResult SyncController::RunSync(DataKind kind, SyncMode mode, ConflictRule
     // Taken before the sides are read again, and only told when the records reached the file.
     std::vector<std::string> unheld = run.sides.takePalmWarnings();
     std::string historyRun;
+    const bool historyFailed = run.historyFailed();
+    run.journal = nullptr;
     if (journal) {
-        const char* outcome = !ran                                   ? "refused"
-                              : run.saveFailed || !unwritten.empty() ? "save-failed"
-                              : run.cancelled                        ? "cancelled"
-                                                                     : "done";
+        const char* outcome = !ran ? "refused"
+                              : run.saveFailed || !unwritten.empty() || historyFailed
+                                  ? "save-failed"
+                              : run.cancelled ? "cancelled"
+                                              : "done";
         journal->finish(run.count, outcome, m_historyKeep);
         historyRun = journal->runId();
         journal.reset();
@@ -399,13 +416,16 @@ SyncRunResult SyncController::RunSync(DataKind kind, SyncMode mode, ConflictRule
                          {},
                          std::move(run.plan),
                          std::move(historyRun)};
-    if (run.saveFailed || !unwritten.empty()) {
+    if (run.saveFailed || !unwritten.empty() || historyFailed) {
         result.outcome = SyncOutcome::SaveFailed;
         std::string text =
             unwritten.empty() ? std::string() : outlookUnwrittenText(kind, unwritten);
         if (run.saveFailed) {
             text += (text.empty() ? "" : "\r\n\r\n") +
                     palmSaveFailedText(kind, run.unsaved.file, run.unsaved.reason);
+        }
+        if (historyFailed) {
+            text += (text.empty() ? "" : "\r\n\r\n") + historyStoppedText(result.historyRun);
         }
         const auto changedElsewhere = [](const std::string& failure) {
             return failure.find(kChangedSinceLoaded) != std::string::npos;
@@ -466,7 +486,7 @@ bool SyncController::runOneWay(Run& run, ViewSide from) {
         return false;
     }
     const double step = 100.0 / static_cast<double>(selected);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (std::size_t row = 0; row < rows.size() && !run.historyFailed(); ++row) {
         if (!checked[row]) {
             continue;
         }
@@ -511,7 +531,7 @@ bool SyncController::runBothWays(Run& run, ConflictRule rule) {
     run.decided = rule != ConflictRule::Ask;
     run.choice = rule == ConflictRule::OutlookWins ? 2 : 1;
 
-    for (std::size_t i = 0; i < palmCount && !run.cancelled; ++i) {
+    for (std::size_t i = 0; i < palmCount && !run.cancelled && !run.historyFailed(); ++i) {
         m_ui.setProgress(static_cast<int>(static_cast<double>(i + 1) * step));
         void* palmRecord = run.palmRows[i];
         const RecordMatch match = run.sides.findInOutlook(palmRecord);
@@ -528,7 +548,8 @@ bool SyncController::runBothWays(Run& run, ConflictRule rule) {
         }
     }
 
-    for (std::size_t j = 0; j < run.outlookRows.size() && !run.cancelled; ++j) {
+    for (std::size_t j = 0; j < run.outlookRows.size() && !run.cancelled && !run.historyFailed();
+         ++j) {
         m_ui.setProgress(static_cast<int>(static_cast<double>(palmCount + j + 1) * step));
         void* outlookRecord = run.outlookRows[j];
         const RecordMatch match = run.sides.findInPalm(outlookRecord);

@@ -66,14 +66,22 @@ bool writeAllTo(int fd, std::string_view bytes) {
     return true;
 }
 
-// A copy of a file's old bytes: written whole before the manifest names it.
+// A copy of a file's old bytes: written whole before the manifest names it. The name is new to
+// the run's folder, and O_EXCL keeps it so: should it exist after all, it may be a second link
+// to a user's file, which a truncating open would empty.
 bool writeCopy(const std::filesystem::path& path, std::string_view bytes, bool flush) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return false;
     }
-    const bool ok = writeAllTo(fd, bytes) && (!flush || ::fsync(fd) == 0);
-    return ::close(fd) == 0 && ok;
+    bool ok = writeWholly(fd, bytes) && (!flush || syncFile(fd) == 0);
+    const int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+        errno = error;
+    }
+    return ok;
 }
 
 std::vector<std::string> splitTabs(const std::string& line, std::size_t most) {
@@ -103,8 +111,12 @@ struct RunJournal::State {
     std::string id;
     std::filesystem::path folder;
     int manifest = -1;
+    off_t manifestSize = 0;                               // what the manifest holds in whole lines
     std::unordered_map<std::string, std::size_t> numbers; // path -> its copy's number
     std::unique_ptr<ScopedReplaceObserver> observer;
+    // Why the history could not be kept; from then on the run changes no file, as none of its
+    // changes could be taken back.
+    std::string failure;
 
     ~State() {
         if (manifest >= 0) {
@@ -112,12 +124,23 @@ struct RunJournal::State {
         }
     }
 
+    // A line that could not be written whole is cut off again: a part of one (a path cut short)
+    // would read as a whole line, and undo would write to the wrong file.
     bool append(const std::string& line, bool flush) {
-        return writeAllTo(manifest, line + "\n") && (!flush || ::fdatasync(manifest) == 0);
+        const std::string whole = line + "\n";
+        if (writeWholly(manifest, whole) && (!flush || syncFile(manifest) == 0)) {
+            manifestSize += static_cast<off_t>(whole.size());
+            return true;
+        }
+        const int error = errno;
+        [[maybe_unused]] const int cut = ::ftruncate(manifest, manifestSize);
+        errno = error;
+        return false;
     }
 
-    // The run's folder and the manifest's head, made at the first change.
-    bool begin(std::string& error) {
+    // The run's folder and the manifest's head, made at the first change. On failure nothing
+    // of the run is left behind: it has changed nothing.
+    bool begin(std::string& what) {
         std::error_code ec;
         std::filesystem::create_directories(history, ec);
         // The microseconds keep runs of one second apart and in order.
@@ -128,49 +151,65 @@ struct RunJournal::State {
         char fraction[8];
         std::snprintf(fraction, sizeof fraction, "%06lld", static_cast<long long>(micros));
         const std::string stem = localTime(true) + "-" + fraction;
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        bool made = false;
+        for (int attempt = 0; attempt < 100 && !made; ++attempt) {
             id = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt));
             folder = history / id;
-            if (::mkdir(folder.c_str(), 0700) == 0) {
+            made = ::mkdir(folder.c_str(), 0700) == 0;
+            if (!made && errno != EEXIST) {
                 break;
             }
-            if (errno != EEXIST) {
-                error = "history: " + folder.string() + ": " + std::strerror(errno);
-                return false;
-            }
         }
-        std::filesystem::create_directory(folder / "files", ec);
-        manifest =
-            ::open((folder / kManifest).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (ec || manifest < 0 ||
-            !append(std::string(kMagic) + "\ntime\t" + localTime(false) + "\nkind\t" + info.kind +
-                        "\nmode\t" + info.mode + "\nuser\t" + std::to_string(info.user),
-                    false)) {
-            error = "history: " + folder.string() + ": cannot be written";
+        if (!made) {
+            what = folder.string() + ": " + std::strerror(errno);
             id.clear();
             return false;
         }
-        return true;
+        const std::filesystem::path manifestPath = folder / kManifest;
+        if (::mkdir((folder / "files").c_str(), 0700) != 0) {
+            what = (folder / "files").string() + ": " + std::strerror(errno);
+        } else if (manifest = openFile(
+                       manifestPath,
+                       O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+                   manifest < 0 || !append(std::string(kMagic) + "\ntime\t" + localTime(false) +
+                                               "\nkind\t" + info.kind + "\nmode\t" + info.mode +
+                                               "\nuser\t" + std::to_string(info.user),
+                                           false)) {
+            what = manifestPath.string() + ": " + std::strerror(errno);
+        } else {
+            return true;
+        }
+        if (manifest >= 0) {
+            ::close(manifest);
+            manifest = -1;
+        }
+        std::filesystem::remove_all(folder, ec);
+        id.clear();
+        return false;
     }
 
     bool note(const std::filesystem::path& file, std::span<const std::uint8_t> after, Flush flush,
               std::string& error) {
         const std::filesystem::path path = std::filesystem::absolute(file);
         const std::string name = path.string();
+        if (!failure.empty()) {
+            error = name + ": not written: the synchronization stopped because its history " +
+                    "could not be kept (" + failure + ")";
+            return false;
+        }
         const std::string afterSum = hex(checksumOf(after));
         if (name.find('\n') != std::string::npos) {
             error = "history: a file name with a line break cannot be recorded; not written";
             return false;
         }
-        if (std::string reason; manifest < 0 && !begin(reason)) {
-            error = path.string() + ": its present content could not be kept in the history (" +
-                    reason + "); not written";
-            return false;
+        if (std::string what; manifest < 0 && !begin(what)) {
+            return failed(path, what, error);
         }
         const bool flushed = flush == Flush::Yes;
+        const std::filesystem::path manifestPath = folder / kManifest;
         if (const auto known = numbers.find(name); known != numbers.end()) {
             return append("after\t" + std::to_string(known->second) + "\t" + afterSum, flushed) ||
-                   failed(path, error);
+                   failed(path, manifestPath.string() + ": " + std::strerror(errno), error);
         }
         const std::size_t number = numbers.size();
         const std::filesystem::path copy = folder / "files" / std::to_string(number);
@@ -178,29 +217,48 @@ struct RunJournal::State {
         // old bytes without copying them; its checksum is taken when it is needed, at undo.
         // Where no link can be made (another file system), the bytes are copied.
         // A file changed in place gets a copy: a link would change with it.
-        bool existed = !changingInPlace() && ::link(path.c_str(), copy.c_str()) == 0;
+        bool existed = !changingInPlace() && linkFile(path, copy) == 0;
         std::string beforeSum = "-";
         if (!existed && (changingInPlace() || errno != ENOENT)) {
             std::string before;
             std::error_code ec;
             existed = std::filesystem::exists(path, ec);
-            if (existed && (!readWholeFile(path, before) || !writeCopy(copy, before, flushed))) {
-                return failed(path, error);
+            if (existed && !readWholeFile(path, before)) {
+                return failed(path, name + ": cannot be read", error);
+            }
+            if (existed && !writeCopy(copy, before, flushed)) {
+                return failed(path, copy.string() + ": " + std::strerror(errno), error);
             }
             beforeSum = hex(checksumOf(before));
         }
         if (!append("file\t" + std::to_string(number) + "\t" + (existed ? "1" : "0") + "\t" +
                         (existed ? beforeSum : hex(0)) + "\t" + afterSum + "\t" + name,
                     flushed)) {
-            return failed(path, error);
+            const std::string what = manifestPath.string() + ": " + std::strerror(errno);
+            // Only the run's own name for the copy goes: the file it may be a link to stays.
+            if (existed) {
+                ::unlink(copy.c_str());
+            }
+            return failed(path, what, error);
         }
         numbers.emplace(name, number);
         return true;
     }
 
-    bool failed(const std::filesystem::path& path, std::string& error) {
-        error = path.string() + ": its present content could not be kept in the history (" +
-                folder.string() + "); not written";
+    // The first step the history could not take stops every change after it; `what` names the
+    // history's file or folder and the reason.
+    bool failed(const std::filesystem::path& path, const std::string& what, std::string& error) {
+        failure = what;
+        // A run that kept no file has changed none: it leaves no history to undo.
+        if (numbers.empty() && manifest >= 0) {
+            ::close(manifest);
+            manifest = -1;
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+            id.clear();
+        }
+        error = path.string() + ": its present content could not be kept in the history (" + what +
+                "); not written";
         return false;
     }
 };
@@ -228,6 +286,10 @@ void RunJournal::finish(int count, const std::string& outcome, int keepRuns) {
 
 const std::string& RunJournal::runId() const {
     return m_state->id;
+}
+
+const std::string& RunJournal::failure() const {
+    return m_state->failure;
 }
 
 namespace {

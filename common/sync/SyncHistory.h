@@ -48,6 +48,9 @@ public:
     void finish(int count, const std::string& outcome, int keepRuns);
     // The run's id once it has changed a file; empty before.
     const std::string& runId() const;
+    // What the history could not keep (naming its file or folder, and why), empty while it
+    // keeps everything. Once it could not, every later change of a file is refused.
+    const std::string& failure() const;
 
 private:
     struct State;

@@ -21,7 +21,7 @@ struct Fault {
     FaultEffect effect = FaultEffect::Fail;
 };
 
-Fault g_faults[6];
+Fault g_faults[static_cast<int>(FileCall::Link) + 1];
 int g_withheld = 0;
 ReplaceObserver g_observer;
 
@@ -409,6 +409,27 @@ bool changedSince(const std::filesystem::path& path, const FileStamp& loaded) {
     }
     ::close(fd);
     return !readable || now != loaded;
+}
+
+int openFile(const std::filesystem::path& path, int flags, mode_t mode) {
+    return faultInjected(FileCall::Open, EACCES) ? -1 : ::open(path.c_str(), flags, mode);
+}
+
+bool writeWholly(int fd, std::string_view bytes) {
+    int error = 0;
+    if (writeAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error)) {
+        return true;
+    }
+    errno = error;
+    return false;
+}
+
+int syncFile(int fd) {
+    return faultInjected(FileCall::Sync) ? -1 : ::fdatasync(fd);
+}
+
+int linkFile(const std::filesystem::path& existing, const std::filesystem::path& link) {
+    return faultInjected(FileCall::Link) ? -1 : ::link(existing.c_str(), link.c_str());
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& out) {

@@ -18,7 +18,7 @@
 
 namespace twinleaf {
 
-enum class FileCall { Open, Write, Sync, Close, Rename, Backup };
+enum class FileCall { Open, Write, Sync, Close, Rename, Backup, Link };
 
 struct AtomicSaveResult {
     bool ok = false;
@@ -135,6 +135,14 @@ bool changedSince(const std::filesystem::path& path, const FileStamp& loaded);
 // failure can offer to read its data again.
 inline constexpr std::string_view kChangedSinceLoaded =
     ": changed by another program since it was loaded; not written";
+
+// The table's calls for other code that keeps files users depend on (the sync history), so
+// that a test makes them fail as it makes a save's own calls fail. Each answers as the system
+// call does: -1, or false, with errno set.
+int openFile(const std::filesystem::path& path, int flags, mode_t mode);
+bool writeWholly(int fd, std::string_view bytes); // loops over short writes
+int syncFile(int fd);                             // fdatasync
+int linkFile(const std::filesystem::path& existing, const std::filesystem::path& link);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::filesystem::path& path, std::string& out);

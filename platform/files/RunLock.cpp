@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -61,16 +62,41 @@ RunLock& RunLock::operator=(RunLock&& other) noexcept {
 LockState RunLock::acquire(const std::filesystem::path& file, std::string_view holder,
                            std::string& error) {
     release();
+    const auto notAFile = [&file, &error] {
+        error = file.string() + ": not a regular file of its own (a symbolic link, a hard " +
+                "link to another file, a folder or a special file), so it cannot serve as a " +
+                "lock file; it was left as it is";
+        return LockState::NotAFile;
+    };
+    // Looked at before it is opened: opening a device may already do something. The status of
+    // the open file settles it, should the name have changed in between. A second name of
+    // another file is refused too: writing the holder would overwrite that file.
+    const auto ownFile = [](const struct stat& info) {
+        return S_ISREG(info.st_mode) && info.st_nlink == 1;
+    };
+    struct stat named {};
+    if (::lstat(file.c_str(), &named) == 0 && !ownFile(named)) {
+        return notAFile();
+    }
+    // No link is followed, and a pipe that took the name since does not block the open.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     bool writable = true;
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         // A lock file another user made, in a folder we may not write to, still locks.
         writable = false;
-        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(file.c_str(), O_RDONLY | kFlags);
+    }
+    if (fd < 0 && (errno == ELOOP || errno == EISDIR || errno == ENXIO)) {
+        return notAFile();
     }
     if (fd < 0) {
         error = file.string() + ": cannot be opened as a lock file: " + std::strerror(errno);
         return LockState::Unavailable;
+    }
+    if (struct stat opened{}; ::fstat(fd, &opened) != 0 || !ownFile(opened)) {
+        ::close(fd);
+        return notAFile();
     }
     int locked = 0;
     do {

@@ -17,6 +17,8 @@ enum class LockState {
     Taken,       // this object holds the lock
     Busy,        // another open of the file holds it
     Unavailable, // the lock file can be neither opened nor created (read-only folder, ...)
+    NotAFile,    // something else has the lock file's name: a symbolic link, a second name of
+                 // another file, a folder, a pipe
 };
 
 class RunLock {
@@ -31,7 +33,8 @@ public:
     // Takes the lock on `file` without waiting, creating the file (not its folder) when missing,
     // and records this process and `holder` (what it is doing, e.g. "twinleaf sync contacts") in
     // it. When the lock is busy, `error` names the file and, where it recorded one, the holder;
-    // when unavailable, it says why the file could not be opened.
+    // when unavailable, it says why the file could not be opened. A symbolic link is never
+    // followed: writing the holder would empty whatever file it points to.
     LockState acquire(const std::filesystem::path& file, std::string_view holder,
                       std::string& error);
     void release();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <libical/ical.h>
 #include <memory>
 #include <vector>
@@ -1043,6 +1044,175 @@ bool checkParseErrors(icalcomponent* component, std::string& error) {
     return true;
 }
 
+// libical keeps a component of a kind it does not know (BEGIN:VEVENP, BEGIN:X-...) without its
+// name and writes nothing of it: the file would lose it when saved again.
+bool holdsUnwritableComponent(icalcomponent* component) {
+    const icalcomponent_kind kind = icalcomponent_isa(component);
+    if (kind == ICAL_NO_COMPONENT || kind == ICAL_X_COMPONENT) {
+        return true;
+    }
+    for (icalcomponent* inner = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         inner != nullptr;
+         inner = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        if (holdsUnwritableComponent(inner)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The name the file gives the first such component, for the message.
+std::string unwritableComponentName(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\r\n", at);
+        end = end == std::string_view::npos ? text.size() : end;
+        const std::string_view line = text.substr(at, end - at);
+        at = std::min(end + 2, text.size());
+        if (line.size() > 6 && equalsAsciiNoCase(line.substr(0, 6), "BEGIN:")) {
+            std::string name(line.substr(6));
+            const icalcomponent_kind kind = icalcomponent_string_to_kind(name.c_str());
+            if (kind == ICAL_NO_COMPONENT || kind == ICAL_X_COMPONENT) {
+                return name;
+            }
+        }
+    }
+    return "?";
+}
+
+// Components nest three levels deep in real files (a calendar, an event, its alarm). libical
+// nests them as deep as a file does and frees them, as the checks here walk them, by recursion:
+// a file nesting tens of thousands of them would overflow the stack. It is refused before it is
+// parsed, counting BEGIN and END lines as the parser will see them, after unfolding.
+constexpr int kMostNesting = 32;
+
+bool nestsTooDeeply(std::string_view text) {
+    int depth = 0;
+    std::string head; // the start of the logical line, enough to tell BEGIN or END
+    const auto endOfLine = [&depth, &head] {
+        const auto is = [&head](std::string_view word) {
+            return head.size() > word.size() &&
+                   equalsAsciiNoCase(std::string_view(head).substr(0, word.size()), word) &&
+                   (head[word.size()] == ':' || head[word.size()] == ';');
+        };
+        if (is("BEGIN")) {
+            ++depth;
+        } else if (is("END") && depth > 0) {
+            --depth;
+        }
+        head.clear();
+        return depth > kMostNesting;
+    };
+    constexpr std::size_t kHead = 6;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\r\n", at);
+        end = end == std::string_view::npos ? text.size() : end;
+        std::string_view line = text.substr(at, end - at);
+        at = std::min(end + 2, text.size());
+        if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
+        } else if (endOfLine()) {
+            return true;
+        }
+        if (head.size() < kHead) {
+            head.append(line.substr(0, kHead - head.size()));
+        }
+    }
+    return endOfLine();
+}
+
+// libical's own string reader looks for the end of the line in all the text left each time it
+// hands the parser a piece of its buffer's size, which makes a long line (a description of
+// megabytes) quadratic. This one looks only as far as the piece reaches.
+struct LineSource {
+    std::string_view text;
+};
+
+char* nextPiece(char* out, std::size_t size, void* data) {
+    auto* source = static_cast<LineSource*>(data);
+    if (source->text.empty() || size < 2) {
+        return nullptr;
+    }
+    std::size_t length = std::min(source->text.size(), size - 1);
+    if (const void* lineEnd = std::memchr(source->text.data(), '\n', length)) {
+        length =
+            static_cast<std::size_t>(static_cast<const char*>(lineEnd) - source->text.data()) + 1;
+    }
+    std::memcpy(out, source->text.data(), length);
+    out[length] = '\0';
+    source->text.remove_prefix(length);
+    return out;
+}
+
+icalcomponent* parseText(const std::string& text) {
+    LineSource source{text};
+    icalparser* parser = icalparser_new();
+    if (parser == nullptr) {
+        return nullptr;
+    }
+    icalparser_set_gen_data(parser, &source);
+    const icalerrorstate state = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+    icalcomponent* parsed = icalparser_parse(parser, nextPiece);
+    icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, state);
+    icalparser_free(parser);
+    return parsed;
+}
+
+// libical works out a zone's offsets by walking each observance's rule from its start up to the
+// year of the time it converts, keeping every change it passes. A rule that changes every second
+// or minute (no zone does; a file holding one is out to hold its reader up) would take hours and
+// all the memory. The walk is taken here first, with a bound on the steps for the whole file:
+// real zones change twice a year, far below it even from 1601, where Outlook starts its rules.
+constexpr int kMostZoneSteps = 200000;
+
+bool zonesCanBeWorkedOut(icalcomponent* calendar, std::string& error) {
+    int steps = 0;
+    for (icalcomponent* zone =
+             icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         zone != nullptr;
+         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+        for (icalcomponent* observance =
+                 icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+             observance != nullptr;
+             observance = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+            icalproperty* start =
+                icalcomponent_get_first_property(observance, ICAL_DTSTART_PROPERTY);
+            if (start == nullptr) {
+                continue;
+            }
+            const icaltimetype from = icalproperty_get_dtstart(start);
+            // Rules repeat alike from year to year: two years past the start show any density.
+            const int lastYear = std::max(2100, from.year + 2);
+            for (icalproperty* rule =
+                     icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
+                 rule != nullptr;
+                 rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+                icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+                icalrecur_iterator* walk = icalrecur_iterator_new(recurrence, from);
+                if (walk == nullptr) {
+                    continue;
+                }
+                for (icaltimetype next = icalrecur_iterator_next(walk);
+                     !icaltime_is_null_time(next) && next.year <= lastYear &&
+                     steps <= kMostZoneSteps;
+                     next = icalrecur_iterator_next(walk)) {
+                    ++steps;
+                }
+                icalrecur_iterator_free(walk);
+                if (steps > kMostZoneSteps) {
+                    icalproperty* tzid = icalcomponent_get_first_property(zone, ICAL_TZID_PROPERTY);
+                    const char* name = tzid != nullptr ? icalproperty_get_tzid(tzid) : nullptr;
+                    error = "defines the time zone \"" + std::string(name != nullptr ? name : "") +
+                            "\" with a rule that changes too often to be worked out (RRULE:" +
+                            takeText(icalrecurrencetype_as_string_r(&recurrence)) + ")";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool isItemComponent(icalcomponent_kind kind) {
     return kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT ||
            kind == ICAL_VJOURNAL_COMPONENT;
@@ -1085,7 +1255,13 @@ bool parseCalendar(std::string_view bytes, OwnedComponent& calendar, std::string
         return true;
     }();
     (void)quiet;
-    calendar.reset(icalparser_parse_string(normalizeLineEnds(bytes).c_str()));
+    const std::string text = normalizeLineEnds(bytes);
+    if (nestsTooDeeply(text)) {
+        error =
+            "nests components more than " + std::to_string(kMostNesting) + " levels deep (damaged)";
+        return false;
+    }
+    calendar.reset(parseText(text));
     if (!calendar) {
         error = "does not begin with BEGIN:VCALENDAR (not an iCalendar file)";
         return false;
@@ -1104,7 +1280,13 @@ bool parseCalendar(std::string_view bytes, OwnedComponent& calendar, std::string
         error = "does not begin with BEGIN:VCALENDAR (not an iCalendar file)";
         return false;
     }
-    return checkParseErrors(calendar.get(), error);
+    if (holdsUnwritableComponent(calendar.get())) {
+        error =
+            "holds a component of a kind not read here (BEGIN:" + unwritableComponentName(text) +
+            "), which a save would lose";
+        return false;
+    }
+    return checkParseErrors(calendar.get(), error) && zonesCanBeWorkedOut(calendar.get(), error);
 }
 
 } // namespace
@@ -1154,8 +1336,9 @@ bool readCalendarItem(std::string_view bytes, StoredItem& item, std::string& err
             icalcomponent_get_first_property(other, ICAL_RECURRENCEID_PROPERTY) != nullptr &&
             (otherUid == uid || otherUid.empty());
         if (!occurrence && (isItemComponent(kind) || !otherUid.empty())) {
+            const char* name = icalcomponent_kind_to_string(kind);
             error = "holds a second item (";
-            error += icalcomponent_kind_to_string(kind);
+            error += name != nullptr ? name : "?";
             error.append(" \"").append(otherUid).append("\") beside \"").append(uid).append("\"");
             return false;
         }

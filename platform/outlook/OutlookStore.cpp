@@ -212,6 +212,30 @@ std::vector<FileRead> readItemFiles(const std::vector<std::string>& files, const
     return reads;
 }
 
+// What a name in a store folder that is no item file stands for (a pipe would block the read
+// that opened it, a device would be read without end), as the message skipping it says.
+std::string whatIsNoFile(const std::filesystem::directory_entry& entry) {
+    std::error_code ec;
+    const std::filesystem::file_type type = entry.status(ec).type();
+    if (entry.is_symlink(ec) && (type == std::filesystem::file_type::not_found ||
+                                 type == std::filesystem::file_type::none)) {
+        return "a symbolic link to nothing";
+    }
+    switch (type) {
+    case std::filesystem::file_type::directory:
+        return "a folder, not an item file";
+    case std::filesystem::file_type::fifo:
+        return "a pipe, not an item file";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return "a device, not an item file";
+    case std::filesystem::file_type::socket:
+        return "a socket, not an item file";
+    default:
+        return "not an item file (" + std::string(ec ? ec.message() : "no regular file") + ")";
+    }
+}
+
 std::string describe(const std::filesystem::path& path, const std::error_code& error) {
     return path.string() + ": " + error.message();
 }
@@ -294,6 +318,7 @@ bool StoreFolder::load(std::string& error) {
         return false;
     }
     std::vector<std::string> files;
+    std::vector<std::string> notFiles; // names of items that are no files: told, never opened
     std::filesystem::directory_iterator entries(m_path, ec);
     for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
         const std::filesystem::path& file = entries->path();
@@ -313,6 +338,8 @@ bool StoreFolder::load(std::string& error) {
         std::error_code typeError;
         if (entries->is_regular_file(typeError)) {
             files.push_back(file.string());
+        } else {
+            notFiles.push_back(file.string() + ": " + whatIsNoFile(*entries));
         }
     }
     if (ec) {
@@ -333,6 +360,9 @@ bool StoreFolder::load(std::string& error) {
         storeWarning(message);
         m_skipped.push_back(std::move(message));
     };
+    for (const std::string& notFile : notFiles) {
+        skip("Outlook store: " + notFile + "; skipped and left as it is");
+    }
     for (std::size_t at = 0; at < reads.size(); ++at) {
         FileRead& read = reads[at];
         if (read.readError != 0) {

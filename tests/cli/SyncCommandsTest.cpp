@@ -22,6 +22,7 @@
 #include <regex>
 #include <sstream>
 #include <streambuf>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -534,14 +535,25 @@ TEST_F(SyncCommandsOnRealSides, UnreadableOutlookCardStopsAnUnforcedRun) {
     EXPECT_EQ(test::readBytes(broken), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Ann\r\n");
 }
 
+// A user named on the command line cannot be looked for without the folder: that is the
+// folder's failure, not a mistake in the command.
 TEST_F(SyncCommandsOnRealSides, MissingPalmDesktopFolderFailsCompareNamingIt) {
     std::filesystem::remove_all(home() / "Palm");
-    const CommandRun result = run({"compare", "contacts"});
-    EXPECT_EQ(result.status, kExitError);
-    EXPECT_NE(result.err.find("The Palm Desktop folder " + (home() / "Palm").string() +
-                              " (named by PDPath in section [Path] of "),
-              std::string::npos)
-        << result.err;
+    const std::vector<std::string> commands[] = {
+        {"compare", "contacts"},
+        {"compare", "contacts", "--user", "12345"},
+        {"sync", "contacts", "--mode", "p2o", "--user", "12345"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args.size());
+        const CommandRun result = run(args);
+        EXPECT_EQ(result.status, kExitError);
+        EXPECT_NE(result.err.find("The Palm Desktop folder " + (home() / "Palm").string() +
+                                  " (named by PDPath in section [Path] of "),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("Usage:"), std::string::npos) << result.err;
+    }
 }
 
 struct MissingSideCase {
@@ -660,6 +672,48 @@ TEST_F(SyncCommandsOnRealSides, ASyncStopsWhileAnotherRunHoldsTheHomeOrThePalmUs
     // Released, the run goes ahead.
     const CommandRun result = run({"sync", "contacts", "--mode", "all", "--conflicts", "palm"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
+}
+
+// A lock file's name taken by something else, by accident or by someone who wants a file
+// emptied: the run is refused, naming it, before anything is read or written, and what a link
+// points to keeps its bytes.
+TEST_F(SyncCommandsOnRealSides, ASyncIsRefusedWhereTheLockFileIsNoRegularFile) {
+    struct LockCase {
+        const char* name;
+        std::filesystem::path lock;
+        void (*make)(const std::filesystem::path& lock, const std::filesystem::path& target);
+    };
+    const auto link = [](const std::filesystem::path& lock, const std::filesystem::path& target) {
+        std::filesystem::create_symlink(target, lock);
+    };
+    const std::filesystem::path palmLock = home() / "Palm" / "Alice" / ".twinleaf.lock";
+    const std::filesystem::path storeLock = home() / "Outlook" / ".twinleaf.lock";
+    const LockCase cases[] = {
+        {"a link in the Palm user's folder to the address book", palmLock, link},
+        {"a link in the store to a card", storeLock,
+         [](const auto& lock, const auto&) {
+             std::filesystem::create_symlink(lock.parent_path() / "Contacts" / "ann.vcf", lock);
+         }},
+        {"a pipe in the store", storeLock,
+         [](const auto& lock, const auto&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"a folder in the Palm user's folder", palmLock,
+         [](const auto& lock, const auto&) { std::filesystem::create_directory(lock); }},
+    };
+    for (const LockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetHome();
+        c.make(c.lock, palmFile());
+        const auto before = homeFiles(false);
+        const CommandRun result = run({"sync", "contacts", "--mode", "all", "--conflicts", "palm"});
+        EXPECT_EQ(result.status, kExitError);
+        EXPECT_NE(result.err.find(c.lock.string() + ": not a regular file"), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("Nothing was synchronized"), std::string::npos) << result.err;
+        EXPECT_EQ(homeFiles(false), before);
+        EXPECT_FALSE(std::filesystem::exists(home() / "history"));
+        std::error_code ec;
+        std::filesystem::remove_all(c.lock, ec);
+    }
 }
 
 // Palm keeps a title of 31 characters and Windows-1252 only: a card whose values it holds cut
@@ -991,6 +1045,47 @@ TEST_F(SyncCommandsOnRealSides, ARunWhoseHistoryCannotBeKeptWritesNothing) {
     EXPECT_EQ(result.status, kExitError);
     EXPECT_NE(result.err.find("could not be kept in the history"), std::string::npos) << result.err;
     EXPECT_EQ(homeFiles(false), before);
+}
+
+// A history step that fails on the way stops the run there and says so, naming the history:
+// nothing was written, or what was written before is in the history and undo puts it back. The
+// n-th use of a call of the file layer fails, and every later one, as on a disk that fills up
+// during the run.
+TEST_F(SyncCommandsOnRealSides, AHistoryStepThatFailsStopsTheRunWhereverItComes) {
+    const std::vector<std::string> args = {"sync", "contacts",    "--mode",
+                                           "all",  "--conflicts", "outlook"};
+    const std::pair<const char*, FileCall> calls[] = {
+        {"write", FileCall::Write}, {"flush", FileCall::Sync}, {"open", FileCall::Open}};
+    for (const auto& [name, call] : calls) {
+        int stopped = 0;
+        for (int use = 1; use < 40; ++use) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(use));
+            resetHome();
+            const auto before = homeFiles(false);
+            CommandRun result;
+            {
+                const ScopedFileFault fault(call, use);
+                result = run(args);
+            }
+            if (result.status == kExitOk) {
+                break; // the run had fewer uses of the call: it went through
+            }
+            EXPECT_EQ(result.status, kExitError);
+            if (result.err.find("could not be kept in the history") == std::string::npos) {
+                continue; // a save of the run's own failed first, and was reported as such
+            }
+            ++stopped;
+            EXPECT_NE(result.err.find((home() / "history").string()), std::string::npos)
+                << result.err;
+            if (result.err.find("Nothing was written.") == std::string::npos) {
+                EXPECT_NE(result.err.find("can be undone"), std::string::npos) << result.err;
+                const CommandRun undone = run({"undo"});
+                EXPECT_EQ(undone.status, kExitOk) << undone.err;
+            }
+            EXPECT_EQ(homeFiles(false), before);
+        }
+        EXPECT_GT(stopped, 0) << name;
+    }
 }
 
 TEST_F(SyncCommandsOnRealSides, HistoryKeepsTheRunsTheSettingsSay) {

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,54 @@ TEST(RunLock, AFolderThatDoesNotExistGivesNoLock) {
     EXPECT_EQ(lock.acquire(dir.path() / "gone" / ".twinleaf.lock", "x", error),
               LockState::Unavailable);
     EXPECT_NE(error.find("gone/.twinleaf.lock: cannot be opened"), std::string::npos) << error;
+}
+
+// Whatever has the lock file's name and is no regular file of its own is refused, naming it, and
+// left as it is: a link is not followed (taking the lock writes the holder into the file, which
+// would empty the address book it points to), and a pipe does not hold the run up.
+TEST(RunLock, ANameThatIsNoRegularFileIsRefusedAndLeftAlone) {
+    struct NameCase {
+        const char* name;
+        void (*make)(const std::filesystem::path& lock, const std::filesystem::path& target);
+    };
+    const NameCase cases[] = {
+        {"a link to a file",
+         [](const auto& lock, const auto& target) {
+             std::filesystem::create_symlink(target, lock);
+         }},
+        {"a link to a name not taken yet",
+         [](const auto& lock, const auto& target) {
+             std::filesystem::create_symlink(target.parent_path() / "new.dat", lock);
+         }},
+        {"a link to a link to a file",
+         [](const auto& lock, const auto& target) {
+             std::filesystem::create_symlink(target, target.parent_path() / "hop");
+             std::filesystem::create_symlink(target.parent_path() / "hop", lock);
+         }},
+        {"a second name of a file",
+         [](const auto& lock, const auto& target) {
+             std::filesystem::create_hard_link(target, lock);
+         }},
+        {"a pipe",
+         [](const auto& lock, const auto&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"a folder",
+         [](const auto& lock, const auto&) { std::filesystem::create_directory(lock); }},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto lock = dir.path() / ".twinleaf.lock";
+        const auto target = dir.path() / "address.dat";
+        writeBytes(target, "the address book");
+        c.make(lock, target);
+        RunLock run;
+        std::string error;
+        EXPECT_EQ(run.acquire(lock, "twinleaf sync contacts", error), LockState::NotAFile);
+        EXPECT_FALSE(run.held());
+        EXPECT_EQ(error.find(lock.string() + ": not a regular file"), 0u) << error;
+        EXPECT_EQ(readBytes(target), "the address book");
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "new.dat"));
+    }
 }
 
 } // namespace

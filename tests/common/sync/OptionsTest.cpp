@@ -1,11 +1,13 @@
 #include "common/sync/Options.h"
 
 #include "common/misc/WinUtil.h"
+#include "common/sync/SyncHistory.h"
 #include "platform/text/FieldText.h"
 #include "support/Bytes.h"
 #include "support/ScopedProgramFolder.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -47,6 +49,36 @@ TEST(Options, WithoutAFileTheDefaultsAreUsedAndEveryKeyIsWrittenInOrder) {
                       "ShowColor=1\r\nDiffColor=8388608\r\nNewColor=32768\r\nSameColor=0\r\n"
                       "ConfMode=0\r\n",
                       readBytes(file));
+}
+
+// A number mistyped by hand is read as Windows reads it, and said on standard error with the file,
+// the key, the value and what is used instead; numbers as written are read without a word.
+TEST(Options, SettingsThatAreNoNumbersAreNamedOnStandardError) {
+    TempDir dir;
+    const std::string file = (dir.path() / "corvane.ini").string();
+    writeBytes(file, "[Twinleaf]\nAddrSyncMode=two\nDateSyncMode=3x\nTodoSyncMode= 2 \n"
+                     "ConfMode=99999999999\nDiffColor=-1\nHistoryRuns=0\n"
+                     "ItemFileLimitMB=lots\n");
+    testing::internal::CaptureStderr();
+    OptionBlock block;
+    LoadOptions(block, file);
+    const int runs = HistoryRunsSetting(file);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(block.AddrSyncMode, 0);
+    EXPECT_EQ(block.DateSyncMode, 3);
+    EXPECT_EQ(block.TodoSyncMode, 2);
+    EXPECT_EQ(runs, kDefaultHistoryRuns);
+    const std::string head = "twinleaf: " + file + ": [Twinleaf] ";
+    for (const std::string& line : {
+             head + "AddrSyncMode=two is not a whole number; 0 is used\n",
+             head + "DateSyncMode=3x is not a whole number; 3 is used\n",
+             head + "ConfMode=99999999999 is not a whole number; ",
+             head + "HistoryRuns=0 is not a positive whole number; 20 is used\n",
+             head + "ItemFileLimitMB=lots is not a positive whole number; 64 is used\n",
+         }) {
+        EXPECT_NE(told.find(line), std::string::npos) << line << "\nin:\n" << told;
+    }
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 5) << told;
 }
 
 TEST(Options, BooleansFollowTheirTwoRules) {
