@@ -38,6 +38,16 @@ bool hasLine(const std::string& file, const std::string& line) {
     return file.find("\r\n" + line + "\r\n") != std::string::npos;
 }
 
+// The file with the times of its writing masked: two writes a second apart stamp different ones.
+std::string withoutWriteStamps(std::string file) {
+    for (std::size_t at = file.find("\r\nDTSTAMP:"); at != std::string::npos;
+         at = file.find("\r\nDTSTAMP:", at + 2)) {
+        const std::size_t end = file.find("\r\n", at + 2);
+        file.replace(at + 2, end - at - 2, "DTSTAMP:(masked)");
+    }
+    return file;
+}
+
 double at(int year, int month, int day, int hour = 0, int minute = 0) {
     return civilToOleDate({year, month, day, hour, minute, 0});
 }
@@ -250,7 +260,7 @@ TEST(CalendarItem, ARepeatingEventWithItsChangedOccurrencesIsOneItem) {
     EXPECT_GT(file.find("RECURRENCE-ID"), file.find("BEGIN:VALARM"));
     const StoredItem again = readBack(appointmentKind(), file);
     expectSameValues(item, again);
-    EXPECT_EQ(writeCalendarItem(again), file);
+    EXPECT_EQ(withoutWriteStamps(writeCalendarItem(again)), withoutWriteStamps(file));
 }
 
 TEST(CalendarItem, RefusesFilesItCannotRewriteFaithfully) {
