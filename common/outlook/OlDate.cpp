@@ -34,7 +34,7 @@ const OlProperty kAppointmentProperties[] = {
     PROPERTY(Start, Date, kOlPositiveOnly, OL_IMAGE_ONLY),
     PROPERTY(Subject, Text, 0, RECORD(Description)),
     PROPERTY(Body, Text, 0, OL_IMAGE_ONLY),
-    PROPERTY(Location, Text, 0, OL_IMAGE_ONLY),
+    PROPERTY(Location, Text, 0, RECORD(Location)),
     PROPERTY(IsRecurring, Bool, kOlReadOnly, OL_IMAGE_ONLY),
     PATTERN(RecurrenceType, Long, 0),
     PATTERN(Interval, Long, kOlPositiveOnly),

@@ -49,8 +49,9 @@ struct OlDateKind {
     using Record = CommDateRec;
     using List = CommDateMgr;
     using Image = OlAppointmentImage;
-    // Every written property comes from the record; what it lacks (the location, a body while
-    // the body is left out, a pattern of a record without one) is not sent and stays as it was.
+    // Every written property comes from the record; what it lacks (an empty location, a body
+    // while the body is left out, a pattern of a record without one) is not sent and stays as it
+    // was.
     static constexpr bool kUpdateFromStoredImage = false;
     static const OlItemKind& Description();
 };
