@@ -183,6 +183,17 @@ void PatternToRepeat(const OlAppointmentImage& image, CommDateRepeat& repeat) {
     }
 }
 
+void OlDateUtil::HeldAsItem(CommDateRec& rec, const void* /*pContext*/) {
+    for (const OlProperty& property : kAppointmentProperties) {
+        if (property.value == OlValue::Text && property.recordOffset >= 0) {
+            TextValue& text = TextMemberAt(&rec, static_cast<std::size_t>(property.recordOffset));
+            if (text.view().size() >= property.imageWidth) {
+                text.assign(text.view(), property.imageWidth);
+            }
+        }
+    }
+}
+
 void OlDateUtil::ReadItem(CDispCmd& item, OlAppointmentImage* pImage) {
     OlItemUtil::ReadItem(item, pImage);
     if (pImage->IsRecurring == 0) {

@@ -72,6 +72,9 @@ public:
     void ReadItem(CDispCmd& item, OlAppointmentImage* pImage) override;
     void ImageToRecord(const OlAppointmentImage* pImage, CommDateRec* pRec) override;
     void RecordToImage(const CommDateRec* pRec, OlAppointmentImage* pImage) override;
+    // A record as an appointment keeps it, so that a pair is compared as both sides can hold it:
+    // its texts cut to their properties.
+    static void HeldAsItem(CommDateRec& rec, const void* pContext);
     // Rewrites the appointment, then merges the record into the list entry at that position, so
     // list and folder agree; the list is left alone when the item could not be written.
     bool UpdateItem(const CommDateRec* pRec, int nIndex) override;

@@ -108,6 +108,16 @@ TEST(OlDatePattern, AnEndIsWrittenOnlyForARepeatThatHasOne) {
     EXPECT_EQ(back.RepeatFrequency, 1);
 }
 
+TEST(OlDateHeldAsItem, CutsTheTextsAnAppointmentHoldsShorter) {
+    CommDateRec rec = palmEvent(std::string(255, 'd').c_str());
+    copyToField(rec.Location, std::string(255, 'l'));
+    copyToField(rec.Note, std::string(3000, 'n'));
+    OlDateUtil::HeldAsItem(rec, nullptr);
+    EXPECT_EQ(fieldText(rec.Description), std::string(254, 'd'));
+    EXPECT_EQ(fieldText(rec.Location), std::string(254, 'l'));
+    EXPECT_EQ(fieldText(rec.Note).size(), 3000u) << "the body holds more than the record";
+}
+
 class OlDateTest : public ::testing::Test {
 protected:
     void SetUp() override {
