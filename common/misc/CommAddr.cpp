@@ -2,6 +2,7 @@
 // texts read off it, and the matching keys.
 #include "common/misc/CommAddr.h"
 
+#include "common/misc/CxDateTime.h"
 #include "platform/text/FieldText.h"
 
 #include <array>
@@ -38,6 +39,19 @@ bool sourceTypeText(const void* member, char* szBuf, std::uint32_t nBufLen) {
     return true;
 }
 
+// A birthday or an anniversary is a day; 0 is none, not 30 December 1899.
+bool dayText(const void* member, char* szBuf, std::uint32_t nBufLen) {
+    win::DATE date = 0;
+    std::memcpy(&date, member, sizeof date);
+    CxDateTime day;
+    day.SetVariantTime(date);
+    if (date != 0 && day.IsValid()) {
+        char text[CxDateTime::kTextSize];
+        copyToField(szBuf, nBufLen, day.DateText(text, sizeof text));
+    }
+    return true;
+}
+
 #define TL_ROW(name, kind, compared, merge)                                                        \
     CommField {                                                                                    \
 #name, TL_OFFSET_WIDTH(CommAddrRec, name), FieldType::kind, compared, merge, 0, nullptr,   \
@@ -49,21 +63,34 @@ bool sourceTypeText(const void* member, char* szBuf, std::uint32_t nBufLen) {
             displayName, guard, format                                                             \
     }
 
-// Compared: the identity fields that decide between "same" and "different" for two matched
-// records. Merged: every text but PalmSuffix when the incoming one is not empty, so a merge never
-// erases data on the stored side; the birthday always. Descriptor sizes are buffer guards (24 for
-// E-Mail, 4096 for Note), not widths. The last two rows carry a descriptor and no member.
+#define TL_NAMED(name, kind, compared, merge, caption, format)                                     \
+    CommField {                                                                                    \
+#name, TL_OFFSET_WIDTH(CommAddrRec, name), FieldType::kind, compared, merge, 0, caption,   \
+            0, format                                                                              \
+    }
+
+// Compared: every field a run writes to the other side and the Outlook item gives back, so that a
+// change to any of them travels. What one Palm form cannot hold is left out of the comparison by
+// the form's held shape, and a custom field the custom-field map leaves unexchanged by the Outlook
+// item's (OlAddrUtil::HeldAsItem). Not compared: what no run carries across (the pager, the
+// suffixes, the second instant-messaging address, the category, which Outlook answers with its
+// folder's name), what Outlook makes of the names itself (full name and initials), and the
+// bookkeeping. Merged: every text but PalmSuffix when the incoming one is not empty, so a merge
+// never erases data on the stored side; the two dates always. Descriptor sizes are buffer guards
+// (24 for E-Mail, 4096 for Note), not widths; a row without a descriptor may still carry the
+// caption a list of differing fields names it by. The last two rows carry a descriptor and no
+// member.
 const CommField kFields[] = {
-    TL_DESC(FirstName, Text, kIgnored, kIfSet, 1, "First Name", 32, nullptr),
-    TL_DESC(LastName, Text, kIgnored, kIfSet, 2, "Last Name", 32, nullptr),
-    TL_ROW(MiddleName, Text, kIgnored, kIfSet),
-    TL_ROW(Suffix, Text, kIgnored, kIfSet),
-    TL_ROW(FullName, Text, kIgnored, kIfSet),
+    TL_DESC(FirstName, Text, kCompared, kIfSet, 1, "First Name", 32, nullptr),
+    TL_DESC(LastName, Text, kCompared, kIfSet, 2, "Last Name", 32, nullptr),
+    TL_NAMED(MiddleName, Text, kCompared, kIfSet, "Middle Name", nullptr),
+    TL_NAMED(Suffix, Text, kIgnored, kIfSet, "Suffix", nullptr),
+    TL_NAMED(FullName, Text, kIgnored, kIfSet, "Full Name", nullptr),
     TL_ROW(PalmSuffix, Text, kIgnored, kKeep),
-    TL_ROW(Account, Text, kIgnored, kIfSet),
-    TL_ROW(Anniversary, Date, kIgnored, kKeep),
-    TL_ROW(Initials, Text, kIgnored, kIfSet),
-    TL_ROW(Language, Text, kIgnored, kIfSet),
+    TL_NAMED(Account, Text, kCompared, kIfSet, "Account", nullptr),
+    TL_NAMED(Anniversary, Date, kCompared, kAlways, "Anniversary", dayText),
+    TL_NAMED(Initials, Text, kIgnored, kIfSet, "Initials", nullptr),
+    TL_NAMED(Language, Text, kCompared, kIfSet, "Language", nullptr),
     TL_DESC(WorkStreet, Text, kCompared, kIfSet, 3, "(Work) Street", 256, nullptr),
     TL_DESC(WorkCity, Text, kCompared, kIfSet, 4, "(Work) City", 32, nullptr),
     TL_DESC(WorkState, Text, kCompared, kIfSet, 5, "(Work) State", 32, nullptr),
@@ -83,50 +110,50 @@ const CommField kFields[] = {
     TL_DESC(WorkPhone, Text, kCompared, kIfSet, 19, "Work Phone", 24, nullptr),
     TL_DESC(MobilePhone, Text, kCompared, kIfSet, 20, "Mobile Phone", 24, nullptr),
     TL_DESC(MainPhone, Text, kCompared, kIfSet, 22, "Main Phone", 24, nullptr),
-    TL_DESC(OtherPhone, Text, kIgnored, kIfSet, 21, "Other Phone", 24, nullptr),
-    TL_ROW(RadioPhone, Text, kIgnored, kIfSet),
-    TL_ROW(CarPhone, Text, kIgnored, kIfSet),
-    TL_ROW(CallbackPhone, Text, kIgnored, kIfSet),
+    TL_DESC(OtherPhone, Text, kCompared, kIfSet, 21, "Other Phone", 24, nullptr),
+    TL_NAMED(RadioPhone, Text, kCompared, kIfSet, "Radio Phone", nullptr),
+    TL_NAMED(CarPhone, Text, kCompared, kIfSet, "Car Phone", nullptr),
+    TL_NAMED(CallbackPhone, Text, kCompared, kIfSet, "Callback Phone", nullptr),
     TL_DESC(EMail, Text, kCompared, kIfSet, 25, "E-Mail", 24, nullptr),
-    TL_ROW(EMail2, Text, kIgnored, kIfSet),
-    TL_ROW(EMail3, Text, kIgnored, kIfSet),
+    TL_NAMED(EMail2, Text, kCompared, kIfSet, "E-Mail 2", nullptr),
+    TL_NAMED(EMail3, Text, kCompared, kIfSet, "E-Mail 3", nullptr),
     TL_DESC(Fax, Text, kCompared, kIfSet, 23, "Fax", 24, nullptr),
-    TL_ROW(HomeFax, Text, kCompared, kIfSet),
+    TL_NAMED(HomeFax, Text, kCompared, kIfSet, "Home Fax", nullptr),
     TL_DESC(Pager, Text, kIgnored, kIfSet, 24, "Pager", 24, nullptr),
-    TL_ROW(EMail1Type, Text, kIgnored, kIfSet),
-    TL_ROW(EMail2Type, Text, kIgnored, kIfSet),
-    TL_ROW(EMail3Type, Text, kIgnored, kIfSet),
-    TL_ROW(EMail1DisplayName, Text, kIgnored, kIfSet),
-    TL_ROW(EMail2DisplayName, Text, kIgnored, kIfSet),
-    TL_ROW(EMail3DisplayName, Text, kIgnored, kIfSet),
+    TL_NAMED(EMail1Type, Text, kCompared, kIfSet, "E-Mail Type", nullptr),
+    TL_NAMED(EMail2Type, Text, kCompared, kIfSet, "E-Mail 2 Type", nullptr),
+    TL_NAMED(EMail3Type, Text, kCompared, kIfSet, "E-Mail 3 Type", nullptr),
+    TL_NAMED(EMail1DisplayName, Text, kCompared, kIfSet, "E-Mail Display Name", nullptr),
+    TL_NAMED(EMail2DisplayName, Text, kCompared, kIfSet, "E-Mail 2 Display Name", nullptr),
+    TL_NAMED(EMail3DisplayName, Text, kCompared, kIfSet, "E-Mail 3 Display Name", nullptr),
     TL_DESC(Company, Text, kCompared, kIfSet, 37, "Company", 64, nullptr),
     TL_DESC(Title, Text, kCompared, kIfSet, 38, "Title", 32, nullptr),
-    TL_ROW(Department, Text, kIgnored, kIfSet),
-    TL_ROW(AssistantName, Text, kIgnored, kIfSet),
-    TL_ROW(AssistantPhone, Text, kIgnored, kIfSet),
-    TL_ROW(Profession, Text, kIgnored, kIfSet),
-    TL_ROW(Hobby, Text, kIgnored, kIfSet),
-    TL_ROW(NickName, Text, kIgnored, kIfSet),
-    TL_ROW(Spouse, Text, kIgnored, kIfSet),
-    TL_ROW(ComputerNetworkName, Text, kIgnored, kIfSet),
-    TL_ROW(CustomerID, Text, kIgnored, kIfSet),
-    TL_ROW(FTPSite, Text, kIgnored, kIfSet),
-    TL_ROW(IMAddress, Text, kIgnored, kIfSet),
-    TL_ROW(IMAddress2, Text, kIgnored, kIfSet),
+    TL_NAMED(Department, Text, kCompared, kIfSet, "Department", nullptr),
+    TL_NAMED(AssistantName, Text, kCompared, kIfSet, "Assistant Name", nullptr),
+    TL_NAMED(AssistantPhone, Text, kCompared, kIfSet, "Assistant Phone", nullptr),
+    TL_NAMED(Profession, Text, kCompared, kIfSet, "Profession", nullptr),
+    TL_NAMED(Hobby, Text, kCompared, kIfSet, "Hobby", nullptr),
+    TL_NAMED(NickName, Text, kCompared, kIfSet, "Nickname", nullptr),
+    TL_NAMED(Spouse, Text, kCompared, kIfSet, "Spouse", nullptr),
+    TL_NAMED(ComputerNetworkName, Text, kCompared, kIfSet, "Computer Network Name", nullptr),
+    TL_NAMED(CustomerID, Text, kCompared, kIfSet, "Customer ID", nullptr),
+    TL_NAMED(FTPSite, Text, kCompared, kIfSet, "FTP Site", nullptr),
+    TL_NAMED(IMAddress, Text, kCompared, kIfSet, "IM Address", nullptr),
+    TL_NAMED(IMAddress2, Text, kIgnored, kIfSet, "IM Address 2", nullptr),
     TL_DESC(HomePage, Text, kCompared, kIfSet, 26, "Home Page", 256, nullptr),
-    TL_ROW(PersonalHomePage, Text, kIgnored, kIfSet),
+    TL_NAMED(PersonalHomePage, Text, kCompared, kIfSet, "Personal Home Page", nullptr),
     TL_DESC(Note, Text, kCompared, kIfSet, 27, "Note", 4096, nullptr),
-    TL_DESC(Custom1, Text, kIgnored, kIfSet, 28, "Custom 1", 64, nullptr),
-    TL_DESC(Custom2, Text, kIgnored, kIfSet, 29, "Custom 2", 64, nullptr),
-    TL_DESC(Custom3, Text, kIgnored, kIfSet, 30, "Custom 3", 64, nullptr),
-    TL_DESC(Custom4, Text, kIgnored, kIfSet, 31, "Custom 4", 64, nullptr),
-    TL_DESC(Custom5, Text, kIgnored, kIfSet, 32, "Custom 5", 64, nullptr),
-    TL_DESC(Custom6, Text, kIgnored, kIfSet, 33, "Custom 6", 64, nullptr),
-    TL_DESC(Custom7, Text, kIgnored, kIfSet, 34, "Custom 7", 64, nullptr),
-    TL_DESC(Custom8, Text, kIgnored, kIfSet, 35, "Custom 8", 64, nullptr),
-    TL_DESC(Custom9, Text, kIgnored, kIfSet, 36, "Custom 9", 64, nullptr),
+    TL_DESC(Custom1, Text, kCompared, kIfSet, 28, "Custom 1", 64, nullptr),
+    TL_DESC(Custom2, Text, kCompared, kIfSet, 29, "Custom 2", 64, nullptr),
+    TL_DESC(Custom3, Text, kCompared, kIfSet, 30, "Custom 3", 64, nullptr),
+    TL_DESC(Custom4, Text, kCompared, kIfSet, 31, "Custom 4", 64, nullptr),
+    TL_DESC(Custom5, Text, kCompared, kIfSet, 32, "Custom 5", 64, nullptr),
+    TL_DESC(Custom6, Text, kCompared, kIfSet, 33, "Custom 6", 64, nullptr),
+    TL_DESC(Custom7, Text, kCompared, kIfSet, 34, "Custom 7", 64, nullptr),
+    TL_DESC(Custom8, Text, kCompared, kIfSet, 35, "Custom 8", 64, nullptr),
+    TL_DESC(Custom9, Text, kCompared, kIfSet, 36, "Custom 9", 64, nullptr),
     TL_DESC(Category, Text, kIgnored, kIfSet, 39, "Category", 64, nullptr),
-    TL_ROW(Birthday, Date, kIgnored, kAlways),
+    TL_NAMED(Birthday, Date, kCompared, kAlways, "Birthday", dayText),
     TL_DESC(CreationTime, Date, kIgnored, kKeep, 40, "CreationTime", 8, nullptr),
     TL_DESC(LastModificationTime, Date, kIgnored, kKeep, 41, "LastModificationTime", 8, nullptr),
     TL_DESC(SourceType, Int32, kIgnored, kKeep, 42, "Source Type", 8, sourceTypeText),
@@ -139,6 +166,7 @@ const CommField kFields[] = {
 
 #undef TL_ROW
 #undef TL_DESC
+#undef TL_NAMED
 
 constexpr std::size_t kMemberRows = std::size(kFields) - 2;
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace twinleaf {
 namespace {
@@ -34,6 +35,28 @@ bool dayText(const void* member, char* szBuf, std::uint32_t nBufLen) {
     return true;
 }
 
+// The day a repeat ends on; nothing for a repeat without end, whose end is all zero.
+bool endDayText(const void* member, char* szBuf, std::uint32_t nBufLen) {
+    return timeOf(member).wYear == 0 || dayText(member, szBuf, nBufLen);
+}
+
+bool repeatTypeText(const void* member, char* szBuf, std::uint32_t nBufLen) {
+    static const char* const kKinds[] = {"None",
+                                         "Daily",
+                                         "Weekly",
+                                         "Monthly by weekday",
+                                         "Monthly by date",
+                                         "Yearly by weekday",
+                                         "Yearly by date"};
+    std::int32_t type = 0;
+    std::memcpy(&type, member, sizeof type);
+    if (type < 0 || static_cast<std::size_t>(type) >= std::size(kKinds)) {
+        return false;
+    }
+    copyToField(szBuf, nBufLen, kKinds[type]);
+    return true;
+}
+
 constexpr bool kCompared = true;
 constexpr bool kIgnored = false;
 constexpr FieldMerge kIfSet = FieldMerge::IfNotEmpty;
@@ -57,29 +80,47 @@ constexpr FieldMerge kAlways = FieldMerge::Always;
             size, format                                                                           \
     }
 
-// A merge takes the incoming texts only when they are set, so it never erases a stored text; the
+// A row without a descriptor that still carries the caption a list of differing fields names it
+// by. Descriptor ids start at 1, so such a row is never taken for a descriptor.
+#define TL_NAMED(name, member, kind, compared, merge, caption, format)                             \
+    CommField {                                                                                    \
+        name, TL_OFFSET_WIDTH(CommDateRec, member), FieldType::kind, compared, merge, 0, caption,  \
+            0, format                                                                              \
+    }
+
+// Compared: every field a run writes to the other side and the Outlook appointment gives back, so
+// that a change to any of them travels: the texts, the all-day mark, start and end, and the whole
+// repeat pattern. What a Palm form cannot hold (a location in the classic file, a repeat in a
+// Desktop 6 database) is left out by the form's held shape, and the end of a text an appointment
+// holds shorter by OlDateUtil::HeldAsItem. Not compared: the alarm, the privacy and the category,
+// which neither the date book's mapping nor the appointment carries across, and the bookkeeping. A
+// merge takes the incoming texts only when they are set, so it never erases a stored text; the
 // flags, the times and the whole repeat pattern are taken as they come. Duration, the time stamps
 // and the bookkeeping stay as the stored record has them.
 const CommField kFields[] = {
     TL_DESC("Description", Description, Text, kCompared, kIfSet, 1, "Description", 256, nullptr),
-    TL_DESC("AllDayEvent", AllDayEvent, Int32, kIgnored, kAlways, 13, "All Day Event", 8,
+    TL_DESC("AllDayEvent", AllDayEvent, Int32, kCompared, kAlways, 13, "All Day Event", 8,
             YesNoFieldText),
     TL_DESC("StartDateTime", StartDateTime, SystemTime, kCompared, kAlways, 4, "Start Date Time",
             32, nullptr),
     TL_DESC("EndDateTime", EndDateTime, SystemTime, kCompared, kAlways, 5, "End Date Time", 32,
             nullptr),
-    TL_DESC("Alarm", Alarm, Int32, kCompared, kAlways, 12, "Alarm", 8, YesNoFieldText),
+    TL_DESC("Alarm", Alarm, Int32, kIgnored, kAlways, 12, "Alarm", 8, YesNoFieldText),
     TL_ROW("Duration", Duration, Int32, kIgnored, kKeep),
     TL_DESC("Note", Note, Text, kCompared, kIfSet, 7, "Note", 4096, nullptr),
     TL_DESC("Location", Location, Text, kCompared, kIfSet, 9, "Location", 256, nullptr),
-    TL_ROW("RepeatType", Repeat.RepeatType, Int32, kCompared, kAlways),
-    TL_ROW("RepeatHasEnd", Repeat.RepeatHasEnd, Int32, kIgnored, kAlways),
-    TL_ROW("RepeatEnd", Repeat.RepeatEnd, SystemTime, kIgnored, kAlways),
-    TL_ROW("RepeatFrequency", Repeat.RepeatFrequency, Int32, kCompared, kAlways),
-    TL_ROW("RepeatDays", Repeat.RepeatDays, Int32, kCompared, kAlways),
-    TL_ROW("RepeatDayOfMonth", Repeat.RepeatDayOfMonth, Int32, kCompared, kAlways),
-    TL_ROW("RepeatMonth", Repeat.RepeatMonth, Int32, kCompared, kAlways),
-    TL_ROW("RepeatWeek", Repeat.RepeatWeek, Int32, kCompared, kAlways),
+    TL_NAMED("RepeatType", Repeat.RepeatType, Int32, kCompared, kAlways, "Repeat", repeatTypeText),
+    TL_NAMED("RepeatHasEnd", Repeat.RepeatHasEnd, Int32, kCompared, kAlways, "Repeat Has End",
+             YesNoFieldText),
+    TL_NAMED("RepeatEnd", Repeat.RepeatEnd, SystemTime, kCompared, kAlways, "Repeat End",
+             endDayText),
+    TL_NAMED("RepeatFrequency", Repeat.RepeatFrequency, Int32, kCompared, kAlways, "Repeat Every",
+             nullptr),
+    TL_NAMED("RepeatDays", Repeat.RepeatDays, Int32, kCompared, kAlways, "Repeat Days", nullptr),
+    TL_NAMED("RepeatDayOfMonth", Repeat.RepeatDayOfMonth, Int32, kCompared, kAlways,
+             "Repeat Day of Month", nullptr),
+    TL_NAMED("RepeatMonth", Repeat.RepeatMonth, Int32, kCompared, kAlways, "Repeat Month", nullptr),
+    TL_NAMED("RepeatWeek", Repeat.RepeatWeek, Int32, kCompared, kAlways, "Repeat Week", nullptr),
     TL_DESC("Private", Private, Int32, kIgnored, kAlways, 8, "Private", 8, YesNoFieldText),
     TL_DESC("Category", Category, Text, kIgnored, kIfSet, 11, "Category", 32, NoFieldText),
     TL_ROW("CreationTime", CreationTime, Date, kIgnored, kKeep),
@@ -95,7 +136,13 @@ const CommField kFields[] = {
 
 #undef TL_ROW
 #undef TL_DESC
+#undef TL_NAMED
 #undef TL_VIEW
+
+// The row of descriptor `id`; none for 0, which rows carrying only a caption have.
+const CommField* descriptorRow(std::uint32_t id) {
+    return id == 0 ? nullptr : FieldWithDescriptor(kFields, id);
+}
 
 } // namespace
 
@@ -121,7 +168,7 @@ bool RecordsEqual(const CommDateRec* pRec1, const CommDateRec* pRec2) {
 }
 
 bool FindFieldDesc(std::uint32_t id, DateFieldDesc* pDesc) {
-    const CommField* field = pDesc != nullptr ? FieldWithDescriptor(kFields, id) : nullptr;
+    const CommField* field = pDesc != nullptr ? descriptorRow(id) : nullptr;
     if (field == nullptr) {
         return false;
     }
@@ -135,7 +182,7 @@ bool FindFieldDesc(std::uint32_t id, DateFieldDesc* pDesc) {
 bool GetFieldText(const CommDateRec* pRec, const DateFieldDesc* pField, char* szBuf,
                   std::uint32_t nBufLen) {
     TL_ASSERT(pRec && pField && szBuf);
-    return FieldTextOfRow(FieldWithDescriptor(kFields, pField->nId), pRec, szBuf, nBufLen);
+    return FieldTextOfRow(descriptorRow(pField->nId), pRec, szBuf, nBufLen);
 }
 
 } // namespace twinleaf

@@ -1,7 +1,7 @@
 // The common calendar record: what the Palm date book facade and the Outlook calendar access both
 // convert their appointments into. Appointments are matched by their description; a matched pair
-// differs when its texts, its days (not the times of day), its alarm or its repeat pattern differ.
-// Described by one field table, as the other kinds are.
+// differs when anything a run carries across differs: its texts, its start and end to the minute,
+// its all-day mark or its repeat pattern. Described by one field table, as the other kinds are.
 #pragma once
 
 #include "common/misc/CommRecord.h"
@@ -77,7 +77,7 @@ inline constexpr std::size_t kDateFieldDescRows = 13;
 std::span<const CommField> DateFieldLayoutTable();
 
 // Two records are the same appointment: texts equal, start and end at the same minutes, the same
-// alarm and the same repeat pattern (its end aside). Both records must be given.
+// all-day mark and the same repeat pattern, its end included. Both records must be given.
 bool RecordsEqual(const CommDateRec* pRec1, const CommDateRec* pRec2);
 
 // Copies the row with that id; false for an id the table lacks.

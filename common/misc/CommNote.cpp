@@ -45,8 +45,10 @@ constexpr bool kIgnored = false;
             size, format                                                                           \
     }
 
-// A merge takes the incoming colour and privacy as they come and the texts only when they are
-// set, so it never erases a memo's text; the merged record stays "same" until compared again.
+// Compared: the subject and the text, which is all a run carries across; an Outlook note keeps no
+// privacy, and a Palm memo no colour, so neither can make a pair differ. A merge takes the incoming
+// colour and privacy as they come and the texts only when they are set, so it never erases a memo's
+// text; the merged record stays "same" until compared again.
 const CommField kFields[] = {
     TL_DESC(Color, Int32, kIgnored, FieldMerge::Always, 0, "Color", 4, colorText),
     TL_DESC(Private, Int32, kIgnored, FieldMerge::Always, 1, "Private", 4, YesNoFieldText),

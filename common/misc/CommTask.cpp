@@ -61,17 +61,20 @@ constexpr bool kIgnored = false;
             size, format                                                                           \
     }
 
-// A merge takes the incoming subject and note only when they are set, so it never erases a text;
-// the values Palm keeps (due date, alarm, privacy, completion, priority) are taken as they come.
-// The Outlook-only values stay as the stored record has them.
+// Compared: what a run carries across, the values Palm keeps, so that a change to any of them
+// travels; a Palm form without a place for one (the classic to-do has no alarm) leaves it out by
+// its held shape. A merge takes the incoming subject and note only when they are set, so it never
+// erases a text; the values Palm keeps (due date, alarm, privacy, completion, priority) are taken
+// as they come. The Outlook-only values are neither compared nor merged: they stay as the stored
+// record has them.
 const CommField kFields[] = {
     TL_DESC(Subject, Text, kCompared, FieldMerge::IfNotEmpty, 0, 256, nullptr),
     TL_DESC(Note, Text, kCompared, FieldMerge::IfNotEmpty, 1, 8192, nullptr),
-    TL_DESC(Priority, Int32, kIgnored, FieldMerge::Always, 2, 4, priorityText),
+    TL_DESC(Priority, Int32, kCompared, FieldMerge::Always, 2, 4, priorityText),
     TL_DESC(Completed, Int32, kCompared, FieldMerge::Always, 3, 4, YesNoFieldText),
-    TL_DESC(DueDate, Int32, kIgnored, FieldMerge::Always, 4, 4, dueDateText),
-    TL_DESC(Alarm, Int32, kIgnored, FieldMerge::Always, 5, 4, YesNoFieldText),
-    TL_DESC(Private, Int32, kIgnored, FieldMerge::Always, 6, 4, YesNoFieldText),
+    TL_DESC(DueDate, Int32, kCompared, FieldMerge::Always, 4, 4, dueDateText),
+    TL_DESC(Alarm, Int32, kCompared, FieldMerge::Always, 5, 4, YesNoFieldText),
+    TL_DESC(Private, Int32, kCompared, FieldMerge::Always, 6, 4, YesNoFieldText),
     TL_ROW(ReminderSet, Int32, kIgnored, FieldMerge::Keep),
     TL_ROW(ReminderOverrideDefault, Int32, kIgnored, FieldMerge::Keep),
     TL_ROW(ReminderPlaySound, Int32, kIgnored, FieldMerge::Keep),

@@ -1,7 +1,8 @@
 // The common task record: what the Palm to-do facade and the Outlook task access both convert
 // their items into. It is wide so that a task written back to Outlook keeps the Outlook properties
-// Palm has no place for; only the subject (the key), the note and the completion decide between
-// "same" and "different". Described by one field table, as the contacts are.
+// Palm has no place for; what a run carries across (the subject, which is the key, the note, the
+// priority, the completion, the due date, the alarm and the privacy) decides between "same" and
+// "different". Described by one field table, as the contacts are.
 #pragma once
 
 #include "common/misc/CommRecord.h"

@@ -277,6 +277,27 @@ void OlAddrUtil::ImageToRecord(const OlContactImage* pImage, CommAddrRec* pRec) 
     copyToField(pRec->Note, fieldText(pImage->Body));
 }
 
+void OlAddrUtil::HeldAsItem(CommAddrRec& rec, const void* pCustomMap) {
+    for (const OlProperty& property : kContactProperties) {
+        if (property.name != nullptr && property.value == OlValue::Text &&
+            property.recordOffset >= 0) {
+            TextValue& text = TextMemberAt(&rec, static_cast<std::size_t>(property.recordOffset));
+            if (text.view().size() >= property.imageWidth) {
+                text.assign(text.view(), property.imageWidth);
+            }
+        }
+    }
+    for (int n = 1; n <= 9; ++n) {
+        const CustomFieldSource* source = customSource(static_cast<const int*>(pCustomMap), n);
+        auto& custom = customField(rec, n);
+        if (source == nullptr) {
+            custom.clear();
+        } else if (source->kind == SourceKind::Text && custom.view().size() >= source->width) {
+            custom.assign(custom.view(), source->width);
+        }
+    }
+}
+
 void OlAddrUtil::RecordToImage(const CommAddrRec* pRec, OlContactImage* pImage) {
     OlItemUtil::RecordToImage(pRec, pImage);
     // A mapped custom field overrides the standard field of the same property; dates and the

@@ -128,6 +128,12 @@ public:
     void ImageToRecord(const OlContactImage* pImage, CommAddrRec* pRec) override;
     void RecordToImage(const CommAddrRec* pRec, OlContactImage* pImage) override;
 
+    // A record as an item keeps it, so that a pair is compared as both sides can hold it: each
+    // text cut to its property, and the custom fields as `pCustomMap` (a ten-entry map as
+    // SetCustomMap takes) exchanges them: cut to the text property a field is mapped to, emptied
+    // when it is mapped to none.
+    static void HeldAsItem(CommAddrRec& rec, const void* pCustomMap);
+
 private:
     const int* m_pCustomMap;
 };

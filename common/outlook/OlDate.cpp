@@ -34,7 +34,7 @@ const OlProperty kAppointmentProperties[] = {
     PROPERTY(Start, Date, kOlPositiveOnly, OL_IMAGE_ONLY),
     PROPERTY(Subject, Text, 0, RECORD(Description)),
     PROPERTY(Body, Text, 0, OL_IMAGE_ONLY),
-    PROPERTY(Location, Text, 0, OL_IMAGE_ONLY),
+    PROPERTY(Location, Text, 0, RECORD(Location)),
     PROPERTY(IsRecurring, Bool, kOlReadOnly, OL_IMAGE_ONLY),
     PATTERN(RecurrenceType, Long, 0),
     PATTERN(Interval, Long, kOlPositiveOnly),
@@ -180,6 +180,17 @@ void PatternToRepeat(const OlAppointmentImage& image, CommDateRepeat& repeat) {
     if (image.PatternEndDate > 1.0) {
         repeat.RepeatHasEnd = 1;
         repeat.RepeatEnd = systemTimeOf(image.PatternEndDate);
+    }
+}
+
+void OlDateUtil::HeldAsItem(CommDateRec& rec, const void* /*pContext*/) {
+    for (const OlProperty& property : kAppointmentProperties) {
+        if (property.value == OlValue::Text && property.recordOffset >= 0) {
+            TextValue& text = TextMemberAt(&rec, static_cast<std::size_t>(property.recordOffset));
+            if (text.view().size() >= property.imageWidth) {
+                text.assign(text.view(), property.imageWidth);
+            }
+        }
     }
 }
 

@@ -49,8 +49,9 @@ struct OlDateKind {
     using Record = CommDateRec;
     using List = CommDateMgr;
     using Image = OlAppointmentImage;
-    // Every written property comes from the record; what it lacks (the location, a body while
-    // the body is left out, a pattern of a record without one) is not sent and stays as it was.
+    // Every written property comes from the record; what it lacks (an empty location, a body
+    // while the body is left out, a pattern of a record without one) is not sent and stays as it
+    // was.
     static constexpr bool kUpdateFromStoredImage = false;
     static const OlItemKind& Description();
 };
@@ -71,6 +72,9 @@ public:
     void ReadItem(CDispCmd& item, OlAppointmentImage* pImage) override;
     void ImageToRecord(const OlAppointmentImage* pImage, CommDateRec* pRec) override;
     void RecordToImage(const CommDateRec* pRec, OlAppointmentImage* pImage) override;
+    // A record as an appointment keeps it, so that a pair is compared as both sides can hold it:
+    // its texts cut to their properties.
+    static void HeldAsItem(CommDateRec& rec, const void* pContext);
     // Rewrites the appointment, then merges the record into the list entry at that position, so
     // list and folder agree; the list is left alone when the item could not be written.
     bool UpdateItem(const CommDateRec* pRec, int nIndex) override;

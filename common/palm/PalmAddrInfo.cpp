@@ -293,6 +293,10 @@ void PmAddrKind::ExtendedToCommon(const PmAddrExRec& palmRec, CommAddrRec& commo
     copyToField(common.Custom7, fieldText(palmRec.Custom7));
     copyToField(common.Custom8, fieldText(palmRec.Custom8));
     copyToField(common.Custom9, fieldText(palmRec.Custom9));
+    // Read back as they are written, so that an address entered on the Palm side reaches Outlook
+    // as well.
+    copyToField(common.IMAddress, fieldText(palmRec.IM1Text));
+    copyToField(common.IMAddress2, fieldText(palmRec.IM2Text));
     // A row that never had a birthday holds 0, which shifted back would be a day some 350 000
     // years ago; it means no birthday.
     common.Birthday = palmRec.BirthdayValue == 0 ? 0 : palmRec.BirthdayValue - kPalmDateOffset;

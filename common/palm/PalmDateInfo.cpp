@@ -104,8 +104,12 @@ void toCommonRepeat(const RepeatValue& from, CommDateRepeat& to) {
         return;
     }
     to.RepeatFrequency = from.Interval;
-    toLocalTime(from.EndDate, to.RepeatEnd);
-    to.RepeatHasEnd = PalmRepeatHasEnd(from.EndDate) ? 1 : 0;
+    // A repeat without end has no end date, as a pattern without end has none: the no-end date
+    // the row keeps instead is no date of the appointment's.
+    if (PalmRepeatHasEnd(from.EndDate)) {
+        to.RepeatHasEnd = 1;
+        toLocalTime(from.EndDate, to.RepeatEnd);
+    }
 }
 
 // What a date book row of any form gives the common record; the forms name the description and

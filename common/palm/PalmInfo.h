@@ -18,6 +18,7 @@
 #include "common/palm/PalmExtended.h"
 #include "platform/Assert.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -73,8 +74,41 @@ const Item* ListedItemOf(const CommRec& rec, PalmFormat format) {
     return item->format == format ? item : nullptr;
 }
 
+// How the side the Palm data is synchronised with keeps a record, beyond what a Palm form keeps:
+// texts it holds shorter, values it keeps only in part (a contact's custom fields that no property
+// takes). Whatever sets the two sides up together sets it, with the context it reads (a field map
+// that lives as long as the pairing), and clears it when the pairing closes; a form's held shape
+// applies it last, so that a value neither side can carry across makes no difference. Unset, the
+// other side keeps every common field whole.
+template <class CommRec> class PmCounterpartShape {
+public:
+    using Shape = void (*)(CommRec& rec, const void* context);
+
+    static void Set(Shape shape, const void* context) {
+        s_context.store(context);
+        s_shape.store(shape);
+    }
+    // Only the pairing that set it clears it: a later one may have set its own since.
+    static void Clear(const void* context) {
+        if (s_context.load() == context) {
+            s_shape.store(nullptr);
+            s_context.store(nullptr);
+        }
+    }
+    static void Apply(CommRec& rec) {
+        if (const Shape shape = s_shape.load()) {
+            shape(rec, s_context.load());
+        }
+    }
+
+private:
+    static inline std::atomic<Shape> s_shape{nullptr};
+    static inline std::atomic<const void*> s_context{nullptr};
+};
+
 // A record through a row of a form and back, as an update would write it: fields the row has no
-// place for come back as the row has them, texts cut to the row's fields and the common record's.
+// place for come back as the row has them, texts cut to the row's fields and the common record's;
+// then as the other side keeps it (PmCounterpartShape).
 // The row is the Palm record of the pair (`rec` or `counterpart`, where one of the two came from
 // the form), so that what the row has beside the record's values (a pager number taking a phone
 // slot) stays as the update would leave it; a blank row when neither did. A text the record leaves
@@ -95,6 +129,7 @@ void HeldThroughRow(PalmFormat format, const CommRec& rec, const CommRec& counte
     }
     toRow(rec, record);
     toCommon(record, held);
+    PmCounterpartShape<CommRec>::Apply(held);
     ClearTextsEmptyIn(fields, &held, &rec);
 }
 

@@ -34,6 +34,7 @@ struct ContactKindOf : FacadeKind<CommAddrRec, CommAddrMgr, PalmFacade, OutlookA
     using Outlook = OutlookAccess;
     struct State {
         ContactFieldMap fieldMap;
+        ~State() { PmCounterpartShape<CommAddrRec>::Clear(fieldMap.data()); }
     };
     // Outlook makes these of the names; the Palm record has the names themselves.
     static constexpr std::array<const char*, 2> kDerivedFields = {"FullName", "Initials"};
@@ -41,6 +42,10 @@ struct ContactKindOf : FacadeKind<CommAddrRec, CommAddrMgr, PalmFacade, OutlookA
     static void setUp(Palm&, Outlook& outlook, const OptionBlock& options, State& state) {
         state.fieldMap = contactFieldMap(options);
         outlook.SetCustomMap(state.fieldMap.data());
+        // Pairs are compared as the items hold contacts, custom fields as the map exchanges them.
+        if constexpr (requires(CommAddrRec & rec) { Outlook::HeldAsItem(rec, nullptr); }) {
+            PmCounterpartShape<CommAddrRec>::Set(&Outlook::HeldAsItem, state.fieldMap.data());
+        }
     }
 
     static void openPalm(Palm& palm, const OptionBlock& options) {

@@ -15,11 +15,17 @@ namespace twinleaf {
 
 template <class PalmFacade, class OutlookAccess>
 struct DateKindOf : FacadeKind<CommDateRec, CommDateMgr, PalmFacade, OutlookAccess> {
-    struct State {};
+    struct State {
+        ~State() { PmCounterpartShape<CommDateRec>::Clear(this); }
+    };
 
-    // The calendar is the one kind whose notes travel only once this is switched on.
-    static void setUp(PalmFacade&, OutlookAccess& outlook, const OptionBlock&, State&) {
+    // The calendar is the one kind whose notes travel only once this is switched on. Pairs are
+    // compared as the appointments hold them.
+    static void setUp(PalmFacade&, OutlookAccess& outlook, const OptionBlock&, State& state) {
         outlook.SetIncludeBody(1);
+        if constexpr (requires(CommDateRec & rec) { OutlookAccess::HeldAsItem(rec, nullptr); }) {
+            PmCounterpartShape<CommDateRec>::Set(&OutlookAccess::HeldAsItem, &state);
+        }
     }
 
     static void openPalm(PalmFacade& palm, const OptionBlock& options) {

@@ -116,6 +116,11 @@ TEST_F(CalendarCommands, CompareAndSyncPalmToOutlook) {
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_NE(result.out.find("new        Dentist"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("different  Team meeting"), std::string::npos) << result.out;
+    // Outlook's meeting has another note and repeats without end.
+    EXPECT_NE(result.out.find("\nDifferent pairs, with the fields that differ:\n"
+                              "  Team meeting 03/04/2024: Note, Repeat Has End, Repeat End\n"),
+              std::string::npos)
+        << result.out;
 
     result = run({"sync", "calendar", "--mode", "p2o"});
     ASSERT_EQ(result.status, kExitOk) << result.err;

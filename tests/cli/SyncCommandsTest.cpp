@@ -913,9 +913,9 @@ TEST_F(SyncCommandsOnRealSides, WhatPalmCannotHoldIsPlannedWarnedAndRefusedWhenS
     const CommandRun planned = run(with({"--dry-run"}));
     ASSERT_EQ(planned.status, kExitOk) << planned.err;
     EXPECT_NE(planned.out.find("  create in Palm                Kim Lee\n"
-                               "      loses MiddleName: \"Jo\" has no place\n"
-                               "      loses EMail2: \"lee@example.net\" has no place\n"
-                               "      loses HomeFax: \"555-0306\" has no place\n"),
+                               "      loses Middle Name: \"Jo\" has no place\n"
+                               "      loses E-Mail 2: \"lee@example.net\" has no place\n"
+                               "      loses Home Fax: \"555-0306\" has no place\n"),
               std::string::npos)
         << planned.out;
     EXPECT_NE(planned.out.find("Losses: 3."), std::string::npos);
@@ -923,7 +923,7 @@ TEST_F(SyncCommandsOnRealSides, WhatPalmCannotHoldIsPlannedWarnedAndRefusedWhenS
     const auto before = homeFiles();
     const CommandRun strict = run(with({"--strict"}));
     EXPECT_EQ(strict.status, 3);
-    EXPECT_NE(strict.err.find("twinleaf: warning: Kim Lee: EMail2: \"lee@example.net\" has no "
+    EXPECT_NE(strict.err.find("twinleaf: warning: Kim Lee: E-Mail 2: \"lee@example.net\" has no "
                               "place\n"),
               std::string::npos)
         << strict.err;
@@ -933,7 +933,7 @@ TEST_F(SyncCommandsOnRealSides, WhatPalmCannotHoldIsPlannedWarnedAndRefusedWhenS
 
     const CommandRun real = run(args);
     EXPECT_EQ(real.status, kExitOk) << real.err;
-    EXPECT_NE(real.err.find("twinleaf: warning: Kim Lee: HomeFax: \"555-0306\" has no place"),
+    EXPECT_NE(real.err.find("twinleaf: warning: Kim Lee: Home Fax: \"555-0306\" has no place"),
               std::string::npos)
         << real.err;
 }

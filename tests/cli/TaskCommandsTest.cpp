@@ -142,6 +142,11 @@ TEST_F(TaskCommands, CompareAndSyncPalmToOutlook) {
     ASSERT_EQ(result.status, kExitOk) << result.err;
     EXPECT_NE(result.out.find("new        Renew passport"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("different  Pay rent"), std::string::npos) << result.out;
+    // Outlook's rent is done and of low importance; Palm's is neither.
+    EXPECT_NE(result.out.find("\nDifferent pairs, with the fields that differ:\n"
+                              "  Pay rent N/A: Priority, Completed\n"),
+              std::string::npos)
+        << result.out;
 
     result = run({"sync", "tasks", "--mode", "p2o"});
     ASSERT_EQ(result.status, kExitOk) << result.err;

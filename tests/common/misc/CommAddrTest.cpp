@@ -188,29 +188,42 @@ TEST(CommAddrMgr, FindMatchFollowsTheKeyTelephoneAndIdentityRules) {
              copyToField(x.HomePhone, "2");
          },
          kMatchDifferent},
-        {"same e-mail, other names, identical identity fields",
+        {"same e-mail, other names: the names are what differs",
          [](CommAddrRec& r, CommAddrRec& x) {
              copyToField(x.FirstName, "Other");
              copyToField(r.EMail, "a@example.org");
              copyToField(x.EMail, "a@example.org");
          },
-         kMatchSame},
+         kMatchDifferent},
         {"two empty e-mails are no key",
          [](CommAddrRec&, CommAddrRec& x) { copyToField(x.FirstName, "Other"); }, kMatchNotFound},
         {"names differing in case do not match",
          [](CommAddrRec&, CommAddrRec& x) { copyToField(x.LastName, "SMITH"); }, kMatchNotFound},
         {"trailing blank makes names differ",
          [](CommAddrRec&, CommAddrRec& x) { copyToField(x.LastName, "Smith "); }, kMatchNotFound},
-        {"fields outside the identity list never differ",
+        {"what no run carries across never differs",
          [](CommAddrRec& r, CommAddrRec&) {
-             copyToField(r.OtherPhone, "9");
              copyToField(r.Pager, "9");
-             copyToField(r.Custom3, "x");
              copyToField(r.Category, "Work");
-             copyToField(r.MiddleName, "Q");
-             r.Birthday = 1234;
+             copyToField(r.Suffix, "Jr");
+             copyToField(r.PalmSuffix, "Jr");
+             copyToField(r.FullName, "Ann Q. Smith");
+             copyToField(r.Initials, "AQS");
+             copyToField(r.IMAddress2, "ann2");
+             r.Private = 1;
+             r.CreationTime = 1234;
          },
          kMatchSame},
+        {"other phone differs",
+         [](CommAddrRec& r, CommAddrRec&) { copyToField(r.OtherPhone, "9"); }, kMatchDifferent},
+        {"a custom field differs",
+         [](CommAddrRec& r, CommAddrRec&) { copyToField(r.Custom3, "x"); }, kMatchDifferent},
+        {"middle name differs",
+         [](CommAddrRec& r, CommAddrRec&) { copyToField(r.MiddleName, "Q"); }, kMatchDifferent},
+        {"birthday differs", [](CommAddrRec& r, CommAddrRec&) { r.Birthday = 1234; },
+         kMatchDifferent},
+        {"anniversary differs", [](CommAddrRec& r, CommAddrRec&) { r.Anniversary = 1234; },
+         kMatchDifferent},
         {"the last identity field differs",
          [](CommAddrRec& r, CommAddrRec&) { copyToField(r.Note, "note"); }, kMatchDifferent},
         {"home fax differs", [](CommAddrRec& r, CommAddrRec&) { copyToField(r.HomeFax, "1"); },
@@ -314,7 +327,7 @@ TEST(CommAddrMgr, AddCopyOwnsItsOwnNativeBlock) {
     EXPECT_EQ(list.First(), nullptr);
 }
 
-TEST(CommAddrMgr, MergeAtNeverErasesTheStoredSideExceptTheBirthday) {
+TEST(CommAddrMgr, MergeAtNeverErasesTheStoredSideExceptTheDates) {
     CommAddrMgr list;
     CommAddrRec stored = person("Ann", "Smith");
     copyToField(stored.Company, "Acme");
@@ -340,7 +353,7 @@ TEST(CommAddrMgr, MergeAtNeverErasesTheStoredSideExceptTheBirthday) {
     EXPECT_EQ(fieldText(s->Category), "Work");
     EXPECT_EQ(fieldText(s->Custom9), "nine");
     EXPECT_EQ(s->Birthday, 0.0);
-    EXPECT_EQ(s->Anniversary, 31000.0);
+    EXPECT_EQ(s->Anniversary, 1.0); // both dates are written as they come, as the birthday is
     EXPECT_EQ(s->SourceType, kSourcePalm);
 
     EXPECT_FALSE(list.MergeAt(nullptr, 0));

@@ -34,7 +34,7 @@ std::string textOf(const CommDateRec& rec, std::uint32_t id) {
     return buffer;
 }
 
-TEST(CommDateMgr, TimesTextsAlarmAndPatternDecide) {
+TEST(CommDateMgr, TimesTextsAllDayMarkAndPatternDecide) {
     struct Case {
         const char* what;
         void (*change)(CommDateRec&);
@@ -50,26 +50,26 @@ TEST(CommDateMgr, TimesTextsAlarmAndPatternDecide) {
         {"ends a quarter of an hour later", [](CommDateRec& r) { r.EndDateTime.wMinute = 15; },
          kMatchDifferent},
         {"other seconds", [](CommDateRec& r) { r.StartDateTime.wSecond = 30; }, kMatchSame},
-        {"other privacy, all-day flag, category and duration",
+        {"other privacy, alarm, category and duration: nothing a run carries across",
          [](CommDateRec& r) {
              r.Private = 1;
-             r.AllDayEvent = 1;
+             r.Alarm = 0;
              copyToField(r.Category, "Business");
              r.Duration = 600;
          },
          kMatchSame},
-        {"other repeat end",
+        {"all day", [](CommDateRec& r) { r.AllDayEvent = 1; }, kMatchDifferent},
+        {"the repeat ends",
          [](CommDateRec& r) {
              r.Repeat.RepeatHasEnd = 1;
              r.Repeat.RepeatEnd = test::systemTime(2030, 1, 1);
          },
-         kMatchSame},
+         kMatchDifferent},
         {"other note", [](CommDateRec& r) { copyToField(r.Note, "room 4"); }, kMatchDifferent},
         {"other location", [](CommDateRec& r) { copyToField(r.Location, "Home"); },
          kMatchDifferent},
         {"start a day later", [](CommDateRec& r) { r.StartDateTime.wDay = 6; }, kMatchDifferent},
         {"end a month later", [](CommDateRec& r) { r.EndDateTime.wMonth = 4; }, kMatchDifferent},
-        {"no alarm", [](CommDateRec& r) { r.Alarm = 0; }, kMatchDifferent},
         {"every second week", [](CommDateRec& r) { r.Repeat.RepeatFrequency = 2; },
          kMatchDifferent},
         {"other weekdays", [](CommDateRec& r) { r.Repeat.RepeatDays = 0x02; }, kMatchDifferent},
@@ -207,6 +207,7 @@ TEST(CommDateFields, DescriptorTableAndTexts) {
     DateFieldDesc desc{};
     EXPECT_FALSE(FindFieldDesc(0, &desc));
     EXPECT_FALSE(FindFieldDesc(14, &desc));
+    EXPECT_EQ(textOf(rec, 0), "") << "rows named only for a list of differences are no column";
     EXPECT_EQ(textOf(rec, 99), "");
 
     char small[6];

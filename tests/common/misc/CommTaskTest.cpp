@@ -36,20 +36,33 @@ std::int32_t localNoon(int year, int month, int day) {
     return static_cast<std::int32_t>(std::mktime(&tm));
 }
 
-TEST(CommTaskMgr, OnlySubjectNoteAndCompletionDecide) {
+TEST(CommTaskMgr, WhatPalmKeepsDecidesAndOutlookOnlyValuesDoNot) {
     struct Case {
         const char* what;
         CommTaskRec incoming;
         int expected;
     };
-    CommTaskRec laterDue = task("Call Bob", "about the offer");
-    laterDue.DueDate = localNoon(2027, 3, 1);
-    laterDue.Priority = kTaskHigh;
-    laterDue.Private = 1;
+    const auto changed = [](void (*change)(CommTaskRec&)) {
+        CommTaskRec rec = task("Call Bob", "about the offer");
+        change(rec);
+        return rec;
+    };
     const Case cases[] = {
-        {"same subject, note, completion; other due date, priority, privacy", laterDue, kMatchSame},
         {"completed on one side only", task("Call Bob", "about the offer", 1), kMatchDifferent},
         {"another note", task("Call Bob", "about the invoice"), kMatchDifferent},
+        {"another due date", changed([](CommTaskRec& r) { r.DueDate = localNoon(2027, 3, 1); }),
+         kMatchDifferent},
+        {"another priority", changed([](CommTaskRec& r) { r.Priority = kTaskHigh; }),
+         kMatchDifferent},
+        {"private", changed([](CommTaskRec& r) { r.Private = 1; }), kMatchDifferent},
+        {"an alarm", changed([](CommTaskRec& r) { r.Alarm = 1; }), kMatchDifferent},
+        {"other Outlook-only values", changed([](CommTaskRec& r) {
+             r.ReminderSet = 1;
+             r.PercentComplete = 50;
+             r.Sensitivity = 3;
+             copyToField(r.Mileage, "12 km");
+         }),
+         kMatchSame},
         {"another subject", task("Call Bobby", "about the offer"), kMatchNotFound},
     };
     for (const Case& c : cases) {

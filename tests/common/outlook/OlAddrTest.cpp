@@ -194,6 +194,32 @@ TEST_F(OlAddrTest, CustomFieldsFollowTheMap) {
     EXPECT_STREQ(CustomFieldSourceName(-1), "");
 }
 
+// What a contact item holds of a record, as pairs are compared: each text cut where its property
+// cuts it, and of the custom fields only what the map sends to a text property.
+TEST(OlAddrHeldAsItem, CutsTextsAndKeepsOnlyTheCustomFieldsTheMapExchanges) {
+    CommAddrRec rec{};
+    copyToField(rec.WorkCity, "Llanfairpwllgwyngyll Town"); // the property holds 23 bytes
+    copyToField(rec.NickName, std::string(31, 'n'));        // the property holds more
+    copyToField(rec.Custom1, "Research");
+    copyToField(rec.Custom2, "PO Box 1234567");
+    copyToField(rec.Custom3, "05/17/1970");
+    copyToField(rec.Custom4, "not mapped");
+    copyToField(rec.Pager, "555-PAGE");
+    // Custom1 to Department, Custom2 to a post-office box of 11 bytes, Custom3 to the birthday.
+    const int map[10] = {1, 22, 10, 5, 0, 0, 0, 0, 0, 0};
+    OlAddrUtil::HeldAsItem(rec, map);
+    EXPECT_EQ(fieldText(rec.WorkCity), "Llanfairpwllgwyngyll To");
+    EXPECT_EQ(fieldText(rec.NickName), std::string(31, 'n'));
+    EXPECT_EQ(fieldText(rec.Custom1), "Research");
+    EXPECT_EQ(fieldText(rec.Custom2), "PO Box 1234");
+    EXPECT_EQ(fieldText(rec.Custom3), "05/17/1970") << "a date's text is what Outlook gives back";
+    EXPECT_EQ(fieldText(rec.Custom4), "");
+    EXPECT_EQ(fieldText(rec.Pager), "555-PAGE") << "what is not compared is left alone";
+
+    OlAddrUtil::HeldAsItem(rec, nullptr);
+    EXPECT_EQ(fieldText(rec.Custom1), "") << "without a map no custom field is exchanged";
+}
+
 TEST_F(OlAddrTest, TextsAreCutToTheirFieldsWithoutTouchingTheirNeighbours) {
     CommAddrRec rec{};
     copyToField(rec.NickName, std::string(31, 'n'));

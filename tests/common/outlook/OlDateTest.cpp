@@ -108,6 +108,16 @@ TEST(OlDatePattern, AnEndIsWrittenOnlyForARepeatThatHasOne) {
     EXPECT_EQ(back.RepeatFrequency, 1);
 }
 
+TEST(OlDateHeldAsItem, CutsTheTextsAnAppointmentHoldsShorter) {
+    CommDateRec rec = palmEvent(std::string(255, 'd').c_str());
+    copyToField(rec.Location, std::string(255, 'l'));
+    copyToField(rec.Note, std::string(3000, 'n'));
+    OlDateUtil::HeldAsItem(rec, nullptr);
+    EXPECT_EQ(fieldText(rec.Description), std::string(254, 'd'));
+    EXPECT_EQ(fieldText(rec.Location), std::string(254, 'l'));
+    EXPECT_EQ(fieldText(rec.Note).size(), 3000u) << "the body holds more than the record";
+}
+
 class OlDateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -152,6 +162,7 @@ protected:
 TEST_F(OlDateTest, WritesAndReadsBackWhatPalmGives) {
     CommDateRec rec = palmEvent("Team meeting");
     copyToField(rec.Note, "agenda\r\nnumbers");
+    copyToField(rec.Location, "Room 4");
     rec.Repeat =
         CommDateRepeat{2, 1, test::systemTime(2024, 6, 26), 2, 0x0A, 0, 0, 1}; // as Palm reads it
     EXPECT_TRUE(m_dates->SaveRecord(&rec));
@@ -159,7 +170,7 @@ TEST_F(OlDateTest, WritesAndReadsBackWhatPalmGives) {
 
     const std::string file = eventFile();
     for (const char* line :
-         {"SUMMARY:Team meeting", "DESCRIPTION:agenda\\nnumbers",
+         {"SUMMARY:Team meeting", "DESCRIPTION:agenda\\nnumbers", "LOCATION:Room 4",
           "DTSTART;TZID=Europe/Berlin:20240304T090000", "DTEND;TZID=Europe/Berlin:20240304T103000",
           "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE;UNTIL=20240626T070000Z"}) {
         EXPECT_NE(file.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line << "\n"
@@ -172,6 +183,7 @@ TEST_F(OlDateTest, WritesAndReadsBackWhatPalmGives) {
     const CommDateRec& read = *at(0);
     EXPECT_STREQ(read.Description, "Team meeting");
     EXPECT_STREQ(read.Note, "agenda\r\nnumbers");
+    EXPECT_STREQ(read.Location, "Room 4");
     EXPECT_EQ(read.StartDateTime.wHour, 9);
     EXPECT_EQ(read.EndDateTime.wMinute, 30);
     EXPECT_EQ(read.Duration, 90);
@@ -233,14 +245,15 @@ TEST_F(OlDateTest, WithoutTheBodySwitchTheBodyIsNeitherReadNorWritten) {
     restart(0);
     ASSERT_EQ(m_dates->GetRecords()->GetCount(), 1u);
     EXPECT_STREQ(at(0)->Note, "");
-    EXPECT_STREQ(at(0)->Location, ""); // the location stays Outlook's
-    EXPECT_STREQ(imageAt(0).Location, "Main St 4");
+    EXPECT_STREQ(at(0)->Location, "Main St 4");
     EXPECT_EQ(at(0)->StartDateTime.wHour, 9); // 08:00 UTC is 09:00 in Berlin in March
 
     CommDateRec rec = *at(0);
     rec.Native = nullptr;
     rec.NativeSize = 0;
     copyToField(rec.Note, "new note from Palm");
+    rec.Location.clear(); // a record without a location leaves the item's
+
     rec.StartDateTime = test::systemTime(2024, 3, 5, 9, 0);
     rec.EndDateTime = test::systemTime(2024, 3, 5, 9, 30);
     EXPECT_TRUE(m_dates->SaveRecord(&rec));

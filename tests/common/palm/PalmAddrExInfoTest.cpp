@@ -89,7 +89,8 @@ TEST(PmAddrKindExtended, MapsThreeAddressesSevenPhonesNineCustomFieldsAndTheBirt
         EXPECT_EQ(got, want);
     }
     EXPECT_EQ(fieldText(back.Pager), "") << "a pager number never reaches Palm";
-    EXPECT_EQ(fieldText(back.IMAddress), "") << "instant messaging goes to Palm only";
+    EXPECT_EQ(fieldText(back.IMAddress), "ann-im");
+    EXPECT_EQ(fieldText(back.IMAddress2), "ann-im2");
     EXPECT_EQ(back.Birthday, 29000.0);
 }
 

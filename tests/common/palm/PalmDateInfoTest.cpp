@@ -146,6 +146,8 @@ TEST(PmDateKind, DateBookRepeatsAsCommonPatterns) {
         EXPECT_EQ(got.RepeatWeek, c.common.RepeatWeek);
         if (c.common.RepeatHasEnd != 0) {
             EXPECT_EQ(CompareDate(&got.RepeatEnd, &c.common.RepeatEnd), 0);
+        } else {
+            EXPECT_EQ(got.RepeatEnd.wYear, 0) << "a repeat without end has no end date";
         }
     }
 }

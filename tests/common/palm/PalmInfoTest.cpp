@@ -138,6 +138,36 @@ CommAddrRec named(const char* last) {
     return rec;
 }
 
+// The other side's shape comes on top of the form's, from the pairing that set it until that
+// pairing closes.
+TEST(PmCounterpartShape, HeldShapesApplyItUntilThePairingThatSetItCloses) {
+    const auto held = [](const CommAddrRec& rec) {
+        CommAddrRec out{};
+        HeldThroughRow<PmItem<CommAddrRec>, FakePalmRec>(
+            PalmFormat::Classic, rec, rec,
+            +[](const CommAddrRec& common, FakePalmRec& row) {
+                copyToField(row.Name, fieldText(common.LastName));
+            },
+            +[](const FakePalmRec& row, CommAddrRec& common) {
+                copyToField(common.LastName, fieldText(row.Name));
+            },
+            AddrFieldLayoutTable(), out);
+        return std::string(fieldText(out.LastName));
+    };
+    const CommAddrRec rec = named("Llanfairpwllgwyngyll");
+    EXPECT_EQ(held(rec), "Llanfairpwllgwyngyll");
+    const int pairing = 1;
+    const int another = 2;
+    PmCounterpartShape<CommAddrRec>::Set(
+        [](CommAddrRec& common, const void*) { common.LastName.assign(common.LastName, 7); },
+        &pairing);
+    EXPECT_EQ(held(rec), "Llanfa");
+    PmCounterpartShape<CommAddrRec>::Clear(&another);
+    EXPECT_EQ(held(rec), "Llanfa") << "another pairing closing leaves it";
+    PmCounterpartShape<CommAddrRec>::Clear(&pairing);
+    EXPECT_EQ(held(rec), "Llanfairpwllgwyngyll");
+}
+
 TEST(PmInfo, FormsBidInOrderAndTheFirstThatLoadsWins) {
     using B = FormBid;
     struct Case {
