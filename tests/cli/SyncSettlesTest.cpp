@@ -1,6 +1,6 @@
 // A run that wrote every record leaves nothing for the next one: for each kind on each Palm
-// storage form, with records that set every field the form has, a second run of the same mode
-// writes no file and reports no record, and compare shows every pair the same.
+// storage form, with records that set every field the form has and share one name, a second run
+// of the same mode writes no file and reports no record, and compare shows every pair the same.
 #include "cli/CommandLine.h"
 #include "common/outlook/OlAddr.h"
 #include "common/outlook/OlDate.h"
@@ -115,7 +115,7 @@ struct KindWriter {
         for (int n = 0; n < records; ++n) {
             auto rec = Make::make(n, variant);
             rec.SourceType = kSourceOutlook;
-            ASSERT_TRUE(access.SaveRecord(&rec));
+            ASSERT_TRUE(access.CreateAndAdd(&rec));
         }
     }
 };

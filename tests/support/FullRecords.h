@@ -1,6 +1,8 @@
 // Records of each kind with every field set, for tests that carry whole records between the two
 // sides. Record n of a kind keeps its name (the matching keys) whatever the variant; every other
 // value differs between variants, so that the two sides of a pair can disagree in all of them.
+// The last record of each kind has the first one's name: records that are candidates for each
+// other must still pair one to one.
 #pragma once
 
 #include "common/misc/CommAddr.h"
@@ -42,12 +44,10 @@ inline std::int32_t localMidnight(int year, int month, int day) {
 // Every field of a contact set; the names and the work number (the matching keys) are the same
 // on both sides, everything else differs with `variant`.
 inline CommAddrRec contact(int n, char variant) {
-    const char* const first[] = {"Ann", "Ben"};
-    const char* const last[] = {"Smith", "Jones"};
     CommAddrRec rec{};
-    copyToField(rec.FirstName, first[n]);
-    copyToField(rec.LastName, last[n]);
-    copyToField(rec.WorkPhone, n == 0 ? "555-0100" : "555-0200");
+    copyToField(rec.FirstName, "Ann");
+    copyToField(rec.LastName, "Smith");
+    copyToField(rec.WorkPhone, "555-0100");
     copyToField(rec.MiddleName, text("Maria", variant));
     copyToField(rec.Suffix, text("Jr", variant));
     copyToField(rec.FullName, text("Full name ", variant));
@@ -81,7 +81,7 @@ inline CommAddrRec contact(int n, char variant) {
     copyToField(rec.RadioPhone, text("555-0105 ", variant));
     copyToField(rec.CarPhone, text("555-0106 ", variant));
     copyToField(rec.CallbackPhone, text("555-0107 ", variant));
-    copyToField(rec.EMail, std::string(first[n]) + variant + "@example.org");
+    copyToField(rec.EMail, std::string(n == 0 ? "Ann" : "Ann.Smith") + variant + "@example.org");
     copyToField(rec.EMail2, text("second@example.", variant));
     copyToField(rec.EMail3, text("third@example.", variant));
     copyToField(rec.Fax, text("555-0108 ", variant));
@@ -129,7 +129,7 @@ inline CommAddrRec contact(int n, char variant) {
 // An appointment of each shape the date book keeps: timed and repeating weekly until an end,
 // all day and repeating monthly without end, repeating yearly until an end, timed once.
 inline CommDateRec appointment(int n, char variant) {
-    const char* const description[] = {"Team meeting", "Rent due", "Summer party", "Dentist"};
+    const char* const description[] = {"Dentist", "Rent due", "Summer party", "Dentist"};
     const int shift = variant == 'p' ? 0 : 1;
     CommDateRec rec{};
     copyToField(rec.Description, description[n]);
@@ -181,7 +181,7 @@ inline CommDateRec appointment(int n, char variant) {
 }
 
 inline CommTaskRec task(int n, char variant) {
-    const char* const subject[] = {"Renew passport", "Water the plants"};
+    const char* const subject[] = {"Renew passport", "Renew passport"};
     const int shift = variant == 'p' ? 0 : 1;
     CommTaskRec rec{};
     copyToField(rec.Subject, subject[n]);
@@ -198,10 +198,9 @@ inline CommTaskRec task(int n, char variant) {
 }
 
 inline CommNoteRec memo(int n, char variant) {
-    const char* const title[] = {"Shopping", "Books to read"};
     CommNoteRec rec{};
-    copyToField(rec.Subject, title[n]);
-    copyToField(rec.Note, std::string(title[n]) + "\r\nmilk\r\nbread " + variant);
+    copyToField(rec.Subject, "Shopping");
+    copyToField(rec.Note, "Shopping\r\nmilk\r\nbread " + std::to_string(n) + variant);
     copyToField(rec.Category, text("Personal", variant));
     rec.Private = variant == 'p' ? 1 : 0;
     rec.Color = variant == 'p' ? 0 : 4;
